@@ -1,0 +1,3 @@
+#include "frontend/Engine.h"
+
+Engine E;
