@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+// One transposition-table slot.
+struct HASHENTRY {
+  int16_t move;   // best move, 0 for none
+  uint64_t key;   // full key of the position stored here
+  int16_t depth;  // sixteenths of a ply; 0 or less means empty
+  int16_t score;  // from the side to move's view
+  uint8_t flags;  // bits 6-7 bound type, bit 0 old mark
+};
+
+// Bound types kept in an entry's flags.
+enum { HASH_EXACT = 0, HASH_UPPER = 1, HASH_LOWER = 2 };
+
+// The Zobrist keys and the two transposition tables (one per side to move).
+class HashTable {
+ public:
+  int Size;  // entries per table, a power of two
+  int Mask;  // Size - 1, 0 when there are no tables
+  uint64_t PieceKeys[64][13];  // [square][piece code + 6]
+  uint64_t EnPassantKeys[64];  // [en-passant square]
+  uint64_t CastleKeys[16];     // [castling rights]
+  HASHENTRY* WhiteTable;
+  HASHENTRY* BlackTable;
+
+  uint64_t rand64();
+  void initHash();  // draws the keys, then allocates both tables from HASHSIZE
+
+  // The entry holding the position, or nullptr. A hit clears the entry's old mark.
+  HASHENTRY* probeHash(int side, uint64_t key) {
+    HASHENTRY* table = side ? BlackTable : WhiteTable;
+    if (!table) return nullptr;
+    HASHENTRY* entry = &table[(uint32_t)key & (uint32_t)Mask];
+    if (entry->depth <= 0 || entry->key != key) return nullptr;
+    entry->flags &= ~OLD_MARK;
+    return entry;
+  }
+
+  int getType(uint8_t flags) { return (flags >> 6) & 3; }
+
+  // Stores a search result; 1 stored, 0 refused by the replacement rules.
+  int updateHash(uint64_t key, int side, int16_t score, int16_t move, int type, int depth);
+  void spoilTable();  // marks every entry of both tables old
+  void freeHash();
+
+  static const uint8_t OLD_MARK = 1;
+};
+
+extern HashTable H;
