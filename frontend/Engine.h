@@ -1,17 +1,29 @@
 #pragma once
 
-// The engine's status, which drives the program's main loop.
+// The engine's status, which drives the program's status loop.
 enum EngineStatus {
-  STATUS_SETUP = 1,     // the one-time set-up is still pending
-  STATUS_WAITING = 2,   // waiting for a command
-  STATUS_THINKING = 3,  // the engine is to move
-  STATUS_GAME_OVER = 4, // the game has ended
-  STATUS_QUIT = 7,      // leave the program
+  Setup = 1,     // the first command line is read, then the one-time set-up runs
+  Waiting = 2,   // waiting for a command
+  Thinking = 3,  // the engine is to move
+  GameOver = 4,  // the game is over
+  Quit = 7,      // the loop ends and the program shuts down
 };
 
 class Engine {
  public:
   int status;
+
+  void initializeEngine();
+  int mustQuit();
+  void forceQuit();
+  int getEngineStatus();
+  void setEngineStatus(int status);
 };
 
 extern Engine E;
+
+extern int Xboard;  // 1 after the xboard command, 0 in console mode
+extern int Ponder;  // pondering allowed (hard), not allowed (easy)
+
+// The whole run of the program: start-up, the status loop, shutdown. Returns the exit status.
+int runEngine();

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "frontend/Engine.h"
+
+int main() { return runEngine(); }

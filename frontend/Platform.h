@@ -1,0 +1,54 @@
+#pragma once
+
+// Everything that differs between the Linux and the Windows build of the engine,
+// apart from the input poll's two bodies in frontend/InputPoll.cpp.
+//
+// Differences that need no code of ours:
+// - The runtime's rand yields 0 to RAND_MAX: 32767 in the Windows build (msvcrt),
+//   2147483647 in the Linux build; the weighted book choice draws from that range.
+// - The Windows runtime reads standard input and the settings file in text mode,
+//   so a carriage return before a newline never reaches the program there.
+
+#include <unistd.h>  // read, write, close, dup, dup2 on descriptors: in both runtimes
+
+#ifdef _WIN32
+// ===== Windows build =====
+#include <fcntl.h>
+
+// Version text of the "feature myname" line.
+const char* const VERSION_TEXT = "1.13";
+
+// Characters that separate the directories of the tablebase directory list
+// (no colon: it belongs to a drive letter).
+const char* const TB_DIR_SEPARATORS = ",;";
+
+// The text book converter is left out of the Windows program.
+#define BRENVALOR_TEXT_BOOK_CONVERTER 0
+
+// Nodes per second for the node-rate line, truncated toward zero; the elapsed time
+// is scaled with a single-precision constant, so the last digit can differ from
+// the Linux figure.
+inline int nodeRate(int nodes, int milliseconds) {
+  return static_cast<int>(nodes / ((milliseconds + 1) * 0.001f));
+}
+
+// An anonymous pipe on two descriptors in text mode, as the runtime gives standard
+// input; used by the tests that feed the engine's standard input.
+inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
+
+#else
+// ===== Linux build =====
+
+const char* const VERSION_TEXT = "1.13b";
+
+const char* const TB_DIR_SEPARATORS = ",;:";
+
+#define BRENVALOR_TEXT_BOOK_CONVERTER 1
+
+inline int nodeRate(int nodes, int milliseconds) {
+  return static_cast<int>(nodes / ((milliseconds + 1) / 1000.0));
+}
+
+inline int openPipe(int fds[2]) { return pipe(fds); }
+
+#endif
