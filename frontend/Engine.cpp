@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board/HashTable.h"
+#include "board/Tables.h"
 #include "frontend/Parser.h"
 #include "frontend/Settings.h"
 
@@ -45,8 +47,10 @@ static void startUp() {
 
 // The slow set-up runs once, after the first command line has been answered.
 static void setUpOnce() {
-  // TODO: tables, keys and transposition tables, book, start position and
-  // tablebases, as their code lands.
+  precalculateBitboards();
+  H.initHash();
+  H.spoilTable();
+  // TODO: book, start position and tablebases, as their code lands.
   if (Xboard) printf("feature done=1\n");
 }
 
@@ -68,7 +72,8 @@ static void reportGameOver() {
 }
 
 static void shutDown() {
-  // TODO: release the transposition tables and the book, print the board.
+  H.freeHash();
+  // TODO: release the book, print the board.
 }
 
 int runEngine() {

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/Settings.h"
+
+namespace {
+
+// Each test writes its own settings file, so that tests running side by side do not meet.
+class SettingsFile : public ::testing::Test {
+ protected:
+  std::string path = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini";
+
+  void TearDown() override { remove(path.c_str()); }
+
+  void write(const std::string& content) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(content.data(), 1, content.size(), file);
+    fclose(file);
+  }
+
+  std::string load() {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    ::testing::internal::CaptureStdout();
+    parseSettings(name.data());
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(SettingsFile, Missing) {
+  HASHSIZE = 3;
+  VAR_TB_DIR[0] = 'x';
+  EXPECT_EQ("Could not find settingsfile " + path + "!\n", load());
+  EXPECT_EQ(12, HASHSIZE);
+  EXPECT_STREQ("", VAR_TB_DIR);
+}
+
+TEST_F(SettingsFile, Empty) {
+  write("");
+  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+  EXPECT_EQ(12, HASHSIZE);
+  EXPECT_STREQ("", VAR_TB_DIR);
+}
+
+TEST_F(SettingsFile, OneLine) {
+  write("/tb/one;/tb/two\n");
+  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+  EXPECT_EQ(12, HASHSIZE);
+  EXPECT_STREQ("/tb/one;/tb/two", VAR_TB_DIR);
+}
+
+TEST_F(SettingsFile, TwoLines) {
+  write("/tb\n16\n");
+  EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 16\n", load());
+  EXPECT_EQ(16, HASHSIZE);
+  EXPECT_STREQ("/tb", VAR_TB_DIR);
+}
+
+// Line 2 is read as digits whatever its characters are; line 1 ends at its
+// first control character or byte from 0x80 up.
+TEST_F(SettingsFile, ExactReading) {
+  const struct {
+    const char* content;
+    const char* directories;
+    int exponent;
+  } cases[] = {
+      {"\n\n", "", 0},
+      {"tb\n1a\n", "tb", 59},
+      {"tb\n16", "tb", 16},          // a last line without a newline
+      {"tb\r\n10\n", "tb", 10},      // the carriage return ends line 1
+      {"t\tb\n10\n", "t", 10},       // so does a tab
+      {"t\xC3\xA9 b\n10\n", "t", 10},  // and a byte from 0x80 up
+      {"a b\n-1\n", "a b", -29},     // '-' counts as 45 - 48
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    write(c.content);
+    load();
+    EXPECT_STREQ(c.directories, VAR_TB_DIR);
+    EXPECT_EQ(c.exponent, HASHSIZE);
+  }
+}
+
+// A line longer than the buffer is read in pieces: the rest of line 1 becomes line 2.
+TEST_F(SettingsFile, LongFirstLine) {
+  write(std::string(SETTINGS_TEXT_SIZE - 1, 'd') + "12\n7\n");
+  EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 12\n", load());
+  EXPECT_EQ(std::string(SETTINGS_TEXT_SIZE - 1, 'd'), VAR_TB_DIR);
+}
+
+TEST_F(SettingsFile, LongSecondLineDoesNotOverflow) {
+  write("tb\n" + std::string(5000, '9') + "\n");
+  load();
+  EXPECT_STREQ("tb", VAR_TB_DIR);
+}
+
+}  // namespace
