@@ -1,0 +1,3 @@
+#include "board/Board.h"
+
+Board B;
