@@ -16,7 +16,7 @@ class Game {
   int computerSide; // the engine's colour: 0 White, 1 Black
   int bookMisses;   // searches since the last book move
   int pondering;    // 1 while a ponder search runs
-  short gameMoves[GAME_RECORD_SIZE];  // the move of each recorded ply
+  Move gameMoves[GAME_RECORD_SIZE];   // the move of each recorded ply
   int engineClock;  // the engine's remaining time, centiseconds
   int moveCount;    // plies played since the record was cleared; may exceed the room
   int opponentClock;  // the opponent's remaining time, centiseconds
@@ -26,8 +26,8 @@ class Game {
   int levelIncrement;  // the part of the increment spent per move: three quarters, centiseconds
 
   void initializeGame();
-  void logMove(short move, UNDO undo);
-  int retractMove(short* move, UNDO* undo);
+  void logMove(Move move, UNDO undo);
+  int retractMove(Move* move, UNDO* undo);
   void setComputerSide(int side);
   void setLevelMove(int moves);
   void setLevelTime(int minutes);
