@@ -1,9 +1,90 @@
 #include "board/HashTable.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/Mersenne.h"
+#include "frontend/Settings.h"
+
 HashTable H;
 
-uint64_t HashTable::rand64() { return 0; }
-void HashTable::initHash() {}
-int HashTable::updateHash(uint64_t, int, int16_t, int16_t, int, int) { return 0; }
-void HashTable::spoilTable() {}
-void HashTable::freeHash() {}
+namespace {
+
+// Each step of HASHSIZE doubles a table; HASHSIZE 0 gives 32 entries, 21 gives 2^26.
+const int SMALLEST_SIZE_EXPONENT = 5;
+const int LARGEST_HASHSIZE = 21;
+const int INFINITE_SCORE = 32000;
+const int BOUND_SHIFT = 6;
+
+// A table the program cannot get stops it: the failed check goes to standard error.
+HASHENTRY* allocateTable(int size, const char* condition, int line) {
+  HASHENTRY* table = static_cast<HASHENTRY*>(calloc(size_t(size), sizeof(HASHENTRY)));
+  if (!table) {
+    fprintf(stderr, "hashtable.cpp:%d: void HashTable::initHash(): Assertion `%s' failed.\n", line, condition);
+    exit(EXIT_FAILURE);
+  }
+  return table;
+}
+
+void ageTable(HASHENTRY* table, int size) {
+  if (!table) return;
+  for (int slot = 0; slot < size; slot++) table[slot].flags |= HashTable::OLD_MARK;
+}
+
+}  // namespace
+
+uint64_t HashTable::rand64() { return genrand_int64(); }
+
+void HashTable::initHash() {
+  // The keys are part of the opening book's format: always the same seed and the same draw order.
+  init_mersenne();
+  for (int piece = 0; piece < 13; piece++)
+    for (int square = 0; square < 64; square++) PieceKeys[square][piece] = rand64();
+  for (int square = 0; square < 64; square++) EnPassantKeys[square] = rand64();
+  for (int rights = 0; rights < 16; rights++) CastleKeys[rights] = rand64();
+
+  // Settings outside 0..21 are held to the nearest size the tables can take.
+  freeHash();
+  int hashSize = HASHSIZE < 0 ? 0 : HASHSIZE > LARGEST_HASHSIZE ? LARGEST_HASHSIZE : HASHSIZE;
+  Size = 1 << (hashSize + SMALLEST_SIZE_EXPONENT);
+  Mask = Size - 1;
+  WhiteTable = allocateTable(Size, "this->WhiteTable!=__null", 71);
+  BlackTable = allocateTable(Size, "this->BlackTable!=__null", 73);
+}
+
+int HashTable::updateHash(uint64_t key, int side, int16_t score, int16_t move, int type, int depth) {
+  if (score == INFINITE_SCORE || score == -INFINITE_SCORE) printf("infinite hash score!\n");
+
+  HASHENTRY* entry = probeHash(side, key);
+  if (entry) {
+    // The same position: keep a known best move, and let only an equal or deeper search replace it.
+    if (entry->move == 0) entry->move = move;
+    if (depth < entry->depth) return 0;
+    if (move != 0) entry->move = move;
+  } else {
+    // Another position or an empty slot: a deeper young entry stays, anything else is overwritten.
+    HASHENTRY* table = side ? BlackTable : WhiteTable;
+    if (!table) return 0;
+    entry = &table[(uint32_t)key & (uint32_t)Mask];
+    if (entry->depth > depth && !(entry->flags & OLD_MARK)) return 0;
+    entry->move = move;
+    entry->key = key;
+  }
+  entry->depth = int16_t(depth);
+  entry->score = score;
+  entry->flags = uint8_t(type << BOUND_SHIFT);
+  return 1;
+}
+
+void HashTable::spoilTable() {
+  ageTable(WhiteTable, Size);
+  ageTable(BlackTable, Size);
+}
+
+void HashTable::freeHash() {
+  free(WhiteTable);
+  free(BlackTable);
+  WhiteTable = nullptr;
+  BlackTable = nullptr;
+  Mask = 0;
+}
