@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 # Usage: install-deps.sh [windows]
 set -euo pipefail
-packages=(cmake g++ make googletest python3)
+packages=(cmake g++ make googletest python3 fairymax)
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
