@@ -1,3 +1,536 @@
 #include "board/Board.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "board/HashTable.h"
+#include "board/Utils.h"
+
 Board B;
+
+namespace {
+
+const uint64_t SIDE_KEY = 1;  // folded into the key when Black is to move
+
+inline Bitboard bit(int square) { return (Bitboard)1 << square; }
+
+// Squares of the castling kings and rooks.
+const int A8 = 0, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
+const int A1 = 56, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
+
+// The board of each piece code, indexed by code + 6. The empty code points at Occupied,
+// which every make and unmake recomputes from the colour boards anyway.
+Bitboard Board::* const PieceBoard[13] = {
+    &Board::BlackKing,  &Board::BlackQueens, &Board::BlackBishops, &Board::BlackKnights,
+    &Board::BlackRooks, &Board::BlackPawns,  &Board::Occupied,     &Board::WhitePawns,
+    &Board::WhiteRooks, &Board::WhiteKnights, &Board::WhiteBishops, &Board::WhiteQueens,
+    &Board::WhiteKing};
+
+// Castling rights kept when the side moves from or to a square. A move from the king's or a
+// rook's square gives up the rights it concerns, a move onto the other side's rook corner
+// takes that right away. A move onto the other side's king square (only an illegal line
+// of play can take a king) clears that side's rights too, so that rights never outlive their king.
+struct RightsMasks {
+  int from[2][64];
+  int to[2][64];
+};
+
+constexpr RightsMasks makeRightsMasks() {
+  RightsMasks m{};
+  for (int side = 0; side < 2; ++side)
+    for (int square = 0; square < 64; ++square) m.from[side][square] = m.to[side][square] = 15;
+  m.from[WHITE][A1] = 14;
+  m.from[WHITE][E1] = 12;
+  m.from[WHITE][H1] = 13;
+  m.to[WHITE][A8] = 11;
+  m.to[WHITE][H8] = 7;
+  m.to[WHITE][E8] = 3;
+  m.from[BLACK][A8] = 11;
+  m.from[BLACK][E8] = 3;
+  m.from[BLACK][H8] = 7;
+  m.to[BLACK][A1] = 14;
+  m.to[BLACK][H1] = 13;
+  m.to[BLACK][E1] = 12;
+  return m;
+}
+
+constexpr RightsMasks RightsKept = makeRightsMasks();
+
+// One castling: the king's target, the rook's move and the right it uses.
+struct CastlingMove {
+  int kingTo, rookFrom, rookTo, right, maskIndex;
+};
+const CastlingMove Castlings[4] = {{G1, H1, F1, WHITE_SHORT, 0},
+                                   {C1, A1, D1, WHITE_LONG, 1},
+                                   {G8, H8, F8, BLACK_SHORT, 2},
+                                   {C8, A8, D8, BLACK_LONG, 3}};
+
+// The castling of side Us whose king lands on the square, or nullptr.
+template <int Us>
+const CastlingMove* castlingTo(int to) {
+  const CastlingMove* c = &Castlings[2 * Us];
+  if (to == c[0].kingTo) return &c[0];
+  if (to == c[1].kingTo) return &c[1];
+  return nullptr;
+}
+
+// Score rows: a white piece uses row code, a black one row 7 - code (so 7 - code for any
+// black code; an empty square reads an all-zero row either way).
+template <int Us>
+inline int scoreRow(int code) {
+  return Us == WHITE ? code : 7 - code;
+}
+
+const char PieceLetters[] = "kqbnrp PRNBQK";  // indexed by piece code + 6
+
+// Keys kept when the history is full: enough for every repetition test, which never looks
+// back past the last hundred plies.
+const int KEPT_KEYS = KEY_HISTORY_SIZE / 2;
+
+Bitboard rotate(Bitboard b, const int* squareAtBit) {
+  Bitboard result = 0;
+  for (int i = 0; i < 64; ++i)
+    if ((b >> squareAtBit[i]) & 1) result |= bit(i);
+  return result;
+}
+
+// Reads the placement field: rows from rank 8 down, each up to a '/' or blank. The reading
+// never passes the end of the text and never writes outside the row: the file counter is held
+// between 0 and 8, pieces past the eighth file are dropped, missing rows stay empty.
+const char* readPlacement(const char* p, int8_t* squares) {
+  for (int row = 0; row < 8 && *p; ++row) {
+    int file = 0;
+    do {
+      const unsigned char c = (unsigned char)*p++;
+      if (c > '<') {
+        if (file < 8) squares[8 * row + file] = charToPiece((char)c);
+        file = std::min(file + 1, 8);
+      } else {
+        file = std::clamp(file + (c - '0'), 0, 8);
+      }
+    } while (*p && *p != '/' && *p != ' ');
+    if (*p) ++p;
+  }
+  return p;
+}
+
+// An en-passant square from its file letter and rank digit, -1 when they name no square.
+int readSquare(const char* p) {
+  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
+  return (p[0] - 'a') + 8 * ('8' - p[1]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and output
+
+void Board::setupBoard(const char* fen) {
+  FiftyMoves = 0;
+  WhiteScore = BlackScore = 0;
+  HashKey = 0;
+  std::memset(Squares, 0, sizeof Squares);
+
+  const char* p = readPlacement(fen, Squares);
+
+  if (*p == 'W' || *p == 'w') Side = WHITE;
+  if (*p == 'B' || *p == 'b') Side = BLACK;
+  if (Side == BLACK) HashKey ^= SIDE_KEY;
+  for (int i = 0; i < 2 && *p; ++i) ++p;
+
+  Castling = 0;
+  EnPassant = -1;
+  if (*p) {
+    do {
+      switch (*p++) {
+        case 'K': Castling |= WHITE_SHORT; break;
+        case 'Q': Castling |= WHITE_LONG; break;
+        case 'k': Castling |= BLACK_SHORT; break;
+        case 'q': Castling |= BLACK_LONG; break;
+        default: break;
+      }
+    } while (*p && *p != ' ');
+    if (*p && p[1] && p[1] != '-') EnPassant = readSquare(p + 1);
+  }
+
+  WhiteKnights = WhiteBishops = WhiteQueens = WhitePawns = WhiteRooks = WhiteKing = 0;
+  BlackKnights = BlackBishops = BlackQueens = BlackPawns = BlackRooks = BlackKing = 0;
+  WhitePieces = BlackPieces = 0;
+  for (int s = 0; s < 64; ++s) {
+    const int code = Squares[s];
+    if (code == EMPTY) continue;
+    HashKey ^= H.PieceKeys[s][code + 6];
+    this->*PieceBoard[code + 6] |= bit(s);
+    if (code > 0) {
+      WhitePieces |= bit(s);
+      WhiteScore += Score[code][s];
+      if (code == KING) WhiteKingSquare = s;
+    } else {
+      BlackPieces |= bit(s);
+      BlackScore += Score[7 - code][s];
+      if (code == -KING) BlackKingSquare = s;
+    }
+  }
+  Occupied = WhitePieces | BlackPieces;
+  OccupiedR90 = rotateR90(Occupied);
+  OccupiedRU45 = rotateUp45(Occupied);
+  OccupiedRD45 = rotateDown45(Occupied);
+
+  // Rights whose king or rook is not on its square cannot be used: castling would move
+  // pieces that are not there. They are dropped.
+  for (const CastlingMove& c : Castlings) {
+    const int king = c.right <= WHITE_SHORT ? KING : -KING;
+    const int kingFrom = c.right <= WHITE_SHORT ? E1 : E8;
+    if (Squares[kingFrom] != king || Squares[c.rookFrom] != (king > 0 ? ROOK : -ROOK))
+      Castling &= ~c.right;
+  }
+  // An en-passant square must lie behind an enemy pawn that has just made a double push:
+  // empty, on the sixth rank for White to move with a black pawn in front of it (the third
+  // rank and a white pawn for Black). Otherwise the capture would take a pawn that is not there.
+  if (EnPassant != -1) {
+    const int pawnSquare = Side == WHITE ? EnPassant + 8 : EnPassant - 8;
+    const int row = EnPassant / 8;
+    if (row != (Side == WHITE ? 2 : 5) || Squares[EnPassant] != EMPTY ||
+        Squares[pawnSquare] != (Side == WHITE ? -PAWN : PAWN))
+      EnPassant = -1;
+  }
+
+  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
+  HashKey ^= H.CastleKeys[Castling];
+  HistoryIndex = 0;
+  KeyHistory[0] = HashKey;
+}
+
+Bitboard Board::rotateR90(Bitboard b) const { return rotate(b, RR90); }
+Bitboard Board::rotateUp45(Bitboard b) const { return rotate(b, RU45); }
+Bitboard Board::rotateDown45(Bitboard b) const { return rotate(b, RD45); }
+
+void Board::printBoard() const {
+  char text[1 + 8 * 9 + 1];
+  char* t = text;
+  *t++ = '\n';
+  for (int row = 0; row < 8; ++row) {
+    for (int file = 0; file < 8; ++file) *t++ = PieceLetters[Squares[8 * row + file] + 6];
+    *t++ = '\n';
+  }
+  *t = '\0';
+  fputs(text, stdout);
+}
+
+void Board::toFen(char* buffer) const {
+  char* t = buffer;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = Squares[8 * row + file];
+      if (code == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) *t++ = (char)('0' + empty);
+      empty = 0;
+      *t++ = PieceLetters[code + 6];
+    }
+    if (empty) *t++ = (char)('0' + empty);
+    if (row < 7) *t++ = '/';
+  }
+  *t++ = ' ';
+  *t++ = Side == WHITE ? 'w' : 'b';
+  *t++ = ' ';
+  if (Castling & WHITE_SHORT) *t++ = 'K';
+  if (Castling & WHITE_LONG) *t++ = 'Q';
+  if (Castling & BLACK_SHORT) *t++ = 'k';
+  if (Castling & BLACK_LONG) *t++ = 'q';
+  if (Castling == 0) *t++ = '-';
+  *t++ = ' ';
+  if (EnPassant == -1) {
+    *t++ = '-';
+  } else {
+    *t++ = (char)('a' + EnPassant % 8);
+    *t++ = (char)('8' - EnPassant / 8);
+  }
+  *t = '\0';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Making and unmaking moves
+
+// Records the new key. When the history is full its older half is dropped: the repetition
+// tests look back at most a hundred plies.
+void Board::pushKey() {
+  if (HistoryIndex >= KEY_HISTORY_SIZE - 1) {
+    std::memmove(KeyHistory, KeyHistory + HistoryIndex + 1 - KEPT_KEYS, KEPT_KEYS * sizeof KeyHistory[0]);
+    HistoryIndex = KEPT_KEYS - 1;
+  }
+  KeyHistory[++HistoryIndex] = HashKey;
+}
+
+// Steps back one key. Below the kept part of a very long line (taken back past the dropped
+// half) the index stays at 0, which then holds the current key.
+void Board::popKey() {
+  if (HistoryIndex > 0)
+    --HistoryIndex;
+  else
+    KeyHistory[0] = HashKey;
+}
+
+UNDO Board::doMove(short move) {
+  UNDO undo;
+  undo.enPassant = (int8_t)EnPassant;
+  undo.captured = 0;
+  undo.castling = (int8_t)Castling;
+  undo.fiftyMoves = (int16_t)FiftyMoves;
+  undo.whiteScore = (int16_t)WhiteScore;
+  undo.blackScore = (int16_t)BlackScore;
+  undo.occupiedR90 = OccupiedR90;
+  undo.occupiedRU45 = OccupiedRU45;
+  undo.occupiedRD45 = OccupiedRD45;
+  undo.hashKey = HashKey;
+
+  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
+  ++FiftyMoves;
+  EnPassant = -1;
+  Castled = 0;
+  HashKey ^= SIDE_KEY ^ (uint64_t)Castling;
+
+  const int from = moveFrom(move), to = moveTo(move), promotion = movePromotion(move);
+  const int special = isSpecialMove(move);
+  if (Side == WHITE)
+    makeMove<WHITE>(from, to, promotion, special, undo);
+  else
+    makeMove<BLACK>(from, to, promotion, special, undo);
+
+  HashKey ^= H.CastleKeys[undo.castling] ^ H.CastleKeys[Castling];
+  pushKey();
+  return undo;
+}
+
+template <int Us>
+void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
+  const int sign = Us == WHITE ? 1 : -1;
+  Bitboard& own = Us == WHITE ? WhitePieces : BlackPieces;
+  Bitboard& enemy = Us == WHITE ? BlackPieces : WhitePieces;
+  int& ownScore = Us == WHITE ? WhiteScore : BlackScore;
+  int& enemyScore = Us == WHITE ? BlackScore : WhiteScore;
+  const int piece = Squares[from], victim = Squares[to];
+
+  Side = 1 - Us;
+  ownScore -= Score[scoreRow<Us>(piece)][from];
+  enemyScore -= Score[scoreRow<1 - Us>(victim)][to];
+  Castling &= RightsKept.from[Us][from] & RightsKept.to[Us][to];
+
+  const Bitboard fromTo = bit(from) | bit(to);
+  own ^= fromTo;
+  this->*PieceBoard[piece + 6] ^= fromTo;
+  if (piece == sign * PAWN) {
+    FiftyMoves = 0;
+    if (to == from - sign * 16) {
+      EnPassant = from - sign * 8;
+      HashKey ^= H.EnPassantKeys[EnPassant];
+    }
+  } else if (piece == sign * KING) {
+    (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = to;
+  }
+  Squares[from] = EMPTY;
+  Squares[to] = (int8_t)piece;
+
+  if (victim * sign < 0) {
+    HashKey ^= H.PieceKeys[to][victim + 6];
+    FiftyMoves = 0;
+    enemy ^= bit(to);
+    this->*PieceBoard[victim + 6] ^= bit(to);
+    undo.captured = (int8_t)victim;
+  }
+
+  if (promotion) {
+    const int promoted = sign * PromotedPiece[promotion];
+    ownScore += Score[scoreRow<Us>(promoted)][to];
+    HashKey ^= H.PieceKeys[to][piece + 6] ^ H.PieceKeys[to][promoted + 6];
+    this->*PieceBoard[piece + 6] ^= bit(to);
+    this->*PieceBoard[promoted + 6] |= bit(to);
+    Squares[to] = (int8_t)promoted;
+  } else {
+    ownScore += Score[scoreRow<Us>(piece)][to];
+  }
+
+  if (special) {
+    if (piece == sign * PAWN) {
+      const int taken = to + sign * 8;
+      enemy ^= bit(taken);
+      (Us == WHITE ? BlackPawns : WhitePawns) ^= bit(taken);
+      Squares[taken] = EMPTY;
+      OccupiedR90 &= MIRR90[taken];
+      OccupiedRU45 &= MIRU45[taken];
+      OccupiedRD45 &= MIRD45[taken];
+      enemyScore -= Score[scoreRow<1 - Us>(-sign * PAWN)][taken];
+      HashKey ^= H.PieceKeys[taken][-sign * PAWN + 6];
+    } else if (const CastlingMove* c = castlingTo<Us>(to)) {
+      const int rook = sign * ROOK;
+      const int k = c->maskIndex;
+      (Us == WHITE ? WhiteRooks : BlackRooks) ^= CastleMask[k];
+      own ^= CastleMask[k];
+      OccupiedR90 ^= CastleMask[k + 8];
+      OccupiedRU45 ^= CastleMask[k + 4];
+      OccupiedRD45 ^= CastleMask[k + 12];
+      Squares[c->rookFrom] = EMPTY;
+      Squares[c->rookTo] = (int8_t)rook;
+      ownScore += Score[scoreRow<Us>(rook)][c->rookTo] - Score[scoreRow<Us>(rook)][c->rookFrom];
+      HashKey ^= H.PieceKeys[c->rookFrom][rook + 6] ^ H.PieceKeys[c->rookTo][rook + 6];
+      Castled = c->right;
+    }
+  }
+
+  Occupied = WhitePieces | BlackPieces;
+  OccupiedR90 = (OccupiedR90 & MIRR90[from]) | MRR90[to];
+  OccupiedRU45 = (OccupiedRU45 & MIRU45[from]) | MRU45[to];
+  OccupiedRD45 = (OccupiedRD45 & MIRD45[from]) | MRD45[to];
+  HashKey ^= H.PieceKeys[to][piece + 6] ^ H.PieceKeys[from][piece + 6];
+}
+
+void Board::undoMove(short move, UNDO undo) {
+  EnPassant = undo.enPassant;
+  Castling = undo.castling;
+  FiftyMoves = undo.fiftyMoves;
+  WhiteScore = undo.whiteScore;
+  BlackScore = undo.blackScore;
+  OccupiedR90 = undo.occupiedR90;
+  OccupiedRU45 = undo.occupiedRU45;
+  OccupiedRD45 = undo.occupiedRD45;
+  HashKey = undo.hashKey;
+  Castled = 0;
+  popKey();
+
+  const int from = moveFrom(move), to = moveTo(move), promotion = movePromotion(move);
+  const int special = isSpecialMove(move);
+  if (Side == WHITE)
+    unmakeMove<BLACK>(from, to, promotion, special, undo.captured);
+  else
+    unmakeMove<WHITE>(from, to, promotion, special, undo.captured);
+  Occupied = WhitePieces | BlackPieces;
+}
+
+template <int Us>
+void Board::unmakeMove(int from, int to, int promotion, int special, int captured) {
+  const int sign = Us == WHITE ? 1 : -1;
+  Bitboard& own = Us == WHITE ? WhitePieces : BlackPieces;
+  Bitboard& enemy = Us == WHITE ? BlackPieces : WhitePieces;
+  const int standing = Squares[to];
+  Side = Us;
+
+  if (special) {
+    if (standing == sign * PAWN) {
+      const int taken = to + sign * 8;
+      enemy ^= bit(taken);
+      (Us == WHITE ? BlackPawns : WhitePawns) ^= bit(taken);
+      Squares[taken] = (int8_t)(-sign * PAWN);
+    } else if (const CastlingMove* c = castlingTo<Us>(to)) {
+      (Us == WHITE ? WhiteRooks : BlackRooks) ^= CastleMask[c->maskIndex];
+      own ^= CastleMask[c->maskIndex];
+      Squares[c->rookTo] = EMPTY;
+      Squares[c->rookFrom] = (int8_t)(sign * ROOK);
+    }
+  }
+
+  int piece = standing;
+  if (promotion) {
+    piece = sign * PAWN;
+    this->*PieceBoard[piece + 6] ^= bit(to);
+    this->*PieceBoard[standing + 6] ^= bit(to);
+  }
+  const Bitboard fromTo = bit(from) | bit(to);
+  own ^= fromTo;
+  this->*PieceBoard[piece + 6] ^= fromTo;
+  if (piece == sign * KING) (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = from;
+  Squares[to] = (int8_t)captured;
+  Squares[from] = (int8_t)piece;
+  if (captured) {
+    enemy ^= bit(to);
+    this->*PieceBoard[captured + 6] ^= bit(to);
+  }
+}
+
+UNDO Board::doNullMove() {
+  UNDO undo{};
+  undo.enPassant = (int8_t)EnPassant;
+  undo.occupiedR90 = OccupiedR90;
+  undo.occupiedRU45 = OccupiedRU45;
+  undo.occupiedRD45 = OccupiedRD45;
+  undo.hashKey = HashKey;
+  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
+  ++FiftyMoves;
+  EnPassant = -1;
+  Side = 1 - Side;
+  HashKey ^= SIDE_KEY;
+  pushKey();
+  return undo;
+}
+
+void Board::undoNullMove(UNDO undo) {
+  EnPassant = undo.enPassant;
+  --FiftyMoves;
+  Side = 1 - Side;
+  OccupiedR90 = undo.occupiedR90;
+  OccupiedRU45 = undo.occupiedRU45;
+  OccupiedRD45 = undo.occupiedRD45;
+  HashKey = undo.hashKey;
+  popKey();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Legality, draw and result tests
+
+int Board::legalPosition() const {
+  const Bitboard whiteLong = bit(C1) | bit(D1) | bit(E1), whiteShort = bit(E1) | bit(F1) | bit(G1);
+  const Bitboard blackLong = bit(C8) | bit(D8) | bit(E8), blackShort = bit(E8) | bit(F8) | bit(G8);
+  switch (Castled) {
+    case WHITE_LONG: return (controlledBy(BLACK) & whiteLong) == 0;
+    case WHITE_SHORT: return (controlledBy(BLACK) & whiteShort) == 0;
+    case BLACK_LONG: return (controlledBy(WHITE) & blackLong) == 0;
+    case BLACK_SHORT: return (controlledBy(WHITE) & blackShort) == 0;
+    default: return !oppInCheck();
+  }
+}
+
+namespace {
+const int FIFTY_MOVE_PLIES = 100;
+const int MATERIAL_DRAW_LIMIT = 400;  // below this on both sides, without pawns, nobody can mate
+}  // namespace
+
+// 1 when the key of the current position occurs `wanted` times among the earlier positions
+// with the same side to move since the last capture or pawn move; 0 when it does not or
+// when the line is no longer than minimumPlies.
+int Board::countRepetitions(int wanted, int minimumPlies) const {
+  if (FiftyMoves <= minimumPlies) return 0;
+  const int oldest = std::max(HistoryIndex - FiftyMoves, 0);
+  int found = 0;
+  for (int i = HistoryIndex - 2; i >= oldest; i -= 2)
+    if (KeyHistory[i] == HashKey && ++found == wanted) return 1;
+  return 0;
+}
+
+static int insufficientMaterial(const Board& b) {
+  return (b.WhitePawns | b.BlackPawns) == 0 && b.WhiteScore < MATERIAL_DRAW_LIMIT &&
+         b.BlackScore < MATERIAL_DRAW_LIMIT;
+}
+
+int Board::checkDraw() const {
+  if (FiftyMoves >= FIFTY_MOVE_PLIES || insufficientMaterial(*this)) return 1;
+  return countRepetitions(2, 7);
+}
+
+int Board::checkHalfDraw() const {
+  if (FiftyMoves >= FIFTY_MOVE_PLIES || insufficientMaterial(*this)) return 1;
+  return countRepetitions(1, 3);
+}
+
+const char* Board::checkResult() {
+  if (FiftyMoves >= FIFTY_MOVE_PLIES) return "1/2-1/2 {50 moves rule}";
+  if (insufficientMaterial(*this)) return "1/2-1/2 {insufficient material}";
+  if (checkDraw()) return "1/2-1/2 {Draw by repetition}";
+  Side = 1 - Side;
+  const int kingSafe = legalPosition();
+  Side = 1 - Side;
+  if (kingSafe) return "1/2-1/2 {Stalemate}";
+  return Side == BLACK ? "1-0 {White mates}" : "0-1 {Black Mates}";
+}
