@@ -14,7 +14,9 @@ const int THIRTY_DAYS_IN_SECONDS = 30 * 24 * 3600;
 // With no clock and no level the budget is -150 milliseconds.
 class BvtimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { clear(); }
+  void TearDown() override { clear(); }
+  static void clear() {
     std::memset(&G, 0, sizeof G);
     std::memset(&timer, 0, sizeof timer);
   }

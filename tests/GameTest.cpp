@@ -8,10 +8,11 @@
 namespace {
 
 // Every test starts from the record as the program has it before the first
-// new: all fields 0.
+// new, all fields 0, and leaves it so for the tests that follow.
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { std::memset(&G, 0, sizeof G); }
+  void TearDown() override { std::memset(&G, 0, sizeof G); }
 };
 
 UNDO makeUndo(int seed) {
