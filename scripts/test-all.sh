@@ -17,3 +17,5 @@ echo "== Linux build =="
 run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=Release
 echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer =="
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVALOR_SANITIZE=ON
+echo "== Windows build under Wine =="
+bash "$root/scripts/test-windows.sh" "$root/build/windows"

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frontend/Engine.h"
+#include "frontend/Parser.h"
+#include "frontend/Platform.h"
+#include "search/Game.h"
+
+// The poll reads the real standard input, so these tests put a pipe on descriptor 0
+// and write the lines a GUI would send into it. The Windows program fixes its input
+// handle at the first poll in xboard mode, so one pipe serves the whole suite, and
+// every test leaves it empty.
+namespace {
+
+class InputPoll : public ::testing::Test {
+ protected:
+  static int savedInput;
+  static int pipeWriteEnd;
+  static int savedXboard;
+
+  static void SetUpTestSuite() {
+    int fds[2];
+    ASSERT_EQ(0, openPipe(fds));
+    savedInput = dup(0);
+    ASSERT_EQ(0, dup2(fds[0], 0));
+    close(fds[0]);
+    pipeWriteEnd = fds[1];
+    clearerr(stdin);
+    savedXboard = Xboard;
+  }
+
+  static void TearDownTestSuite() {
+    if (pipeWriteEnd >= 0) close(pipeWriteEnd);
+    dup2(savedInput, 0);
+    close(savedInput);
+    clearerr(stdin);
+    Xboard = savedXboard;
+  }
+
+  void SetUp() override {
+    Xboard = 1;
+    P.forceMode = 0;
+    G.pondering = 0;
+    G.idle = 0;
+    G.drawOffered = 0;
+  }
+
+  void TearDown() override {
+    if (pipeWriteEnd >= 0) {
+      EXPECT_EQ(0, P.BiosKey()) << "the test left input pending";
+    }
+  }
+
+  static void send(const std::string& text) {
+    ASSERT_EQ(static_cast<int>(text.size()),
+              write(pipeWriteEnd, text.data(), static_cast<unsigned>(text.size())));
+  }
+
+  // The next line as the status loop reads it, through the buffered stream.
+  static std::string statusLoopLine() {
+    char line[LINE_SIZE];
+    if (fgets(line, LINE_SIZE, stdin) == nullptr) return "<end of input>";
+    return line;
+  }
+
+  static void expectFlags(int force, int idle, int drawOffered) {
+    EXPECT_EQ(force, P.forceMode);
+    EXPECT_EQ(idle, G.idle);
+    EXPECT_EQ(drawOffered, G.drawOffered);
+  }
+};
+
+int InputPoll::savedInput = -1;
+int InputPoll::pipeWriteEnd = -1;
+int InputPoll::savedXboard = 0;
+
+TEST_F(InputPoll, NothingPendingReadsNothing) {
+  EXPECT_EQ(0, P.BiosKey());
+  EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(0, 0, 0);
+}
+
+TEST_F(InputPoll, PendingInputIsSeen) {
+  send("new\n");
+  EXPECT_NE(0, P.BiosKey());
+  EXPECT_EQ(0, P.CheckUserInput());
+}
+
+struct LineCase {
+  const char* line;
+  int result;
+  int force;        // force flag and idle afterwards (set together)
+  int drawOffered;
+};
+
+TEST_F(InputPoll, LinesDuringTheSearch) {
+  const LineCase cases[] = {
+      {"?\n", 1, 0, 0},
+      {"force\n", 2, 1, 0},
+      {"Force\n", 2, 1, 0},
+      {"FORCE\n", 2, 1, 0},
+      {"result 1-0 {White mates}\n", 2, 1, 0},
+      {"RESULT\n", 2, 1, 0},
+      {"  result *\n", 2, 1, 0},
+      {"draw\n", 0, 0, 1},
+      {"Draw\n", 0, 0, 1},
+      {"\n", 0, 0, 0},
+      {"quit\n", 0, 0, 0},
+      {"new\n", 0, 0, 0},
+      {"usermove e7e5\n", 0, 0, 0},
+      {"time 6000\n", 0, 0, 0},
+      {"otim 6000\n", 0, 0, 0},
+      {"ping 7\n", 0, 0, 0},
+      {"easy\n", 0, 0, 0},
+      {"? \n", 0, 0, 0},
+      {" ?\n", 0, 0, 0},
+      {"force now\n", 0, 0, 0},
+      {"draw please\n", 0, 0, 0},
+      {"resultant\n", 0, 0, 0},
+      {"a b c d e f g h i j k l\n", 0, 0, 0},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    send(c.line);
+    EXPECT_EQ(c.result, P.CheckUserInput());
+    expectFlags(c.force, c.force, c.drawOffered);
+    EXPECT_EQ(0, P.BiosKey()) << "the line was not read to its end";
+  }
+}
+
+TEST_F(InputPoll, OnlyOneLineIsTakenTheRestIsLeftForTheStatusLoop) {
+  send("draw\nusermove e7e5\n");
+  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(1, G.drawOffered);
+  EXPECT_NE(0, P.BiosKey());
+  EXPECT_EQ("usermove e7e5\n", statusLoopLine());
+}
+
+TEST_F(InputPoll, LineInTheStatusLoopsBufferIsNotSeen) {
+  send("new\nforce\n");
+  EXPECT_EQ("new\n", statusLoopLine());  // the stream has taken both lines into its buffer
+  EXPECT_EQ(0, P.BiosKey());
+  EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(0, 0, 0);
+  EXPECT_EQ("force\n", statusLoopLine());
+}
+
+TEST_F(InputPoll, ForceFlagSetReadsNothing) {
+  P.forceMode = 1;
+  G.idle = 1;
+  send("?\n");
+  EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(1, 1, 0);
+  EXPECT_EQ("?\n", statusLoopLine());
+}
+
+TEST_F(InputPoll, PonderSearchEndsAndLeavesTheLine) {
+  G.pondering = 1;
+  send("usermove e7e5\n");
+  EXPECT_EQ(1, P.CheckUserInput());
+  expectFlags(1, 1, 0);
+  EXPECT_EQ("usermove e7e5\n", statusLoopLine());
+}
+
+TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
+  struct LongCase {
+    std::string line;
+    int result;
+    int force;
+  };
+  const LongCase cases[] = {
+      {std::string(LINE_SIZE - 2, 'x'), 0, 0},  // with its newline it just fills the buffer
+      {std::string(LINE_SIZE - 1, 'x'), 0, 0},  // its newline no longer fits
+      {std::string(2 * LINE_SIZE + 1, 'x'), 0, 0},
+      {"?" + std::string(LINE_SIZE + 100, ' '), 0, 0},
+      {"result 0-1 {" + std::string(LINE_SIZE + 100, 'c') + "}", 2, 1},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 12));
+    SetUp();
+    send(c.line + "\n?\n");
+    EXPECT_EQ(c.result, P.CheckUserInput());
+    expectFlags(c.force, c.force, 0);
+    SetUp();
+    EXPECT_EQ(1, P.CheckUserInput()) << "the line after the long one must arrive whole";
+  }
+}
+
+// Runs last: it ends the suite's input.
+TEST_F(InputPoll, EndOfInputInsideALineGoesOnSearching) {
+  send("?");
+  close(pipeWriteEnd);
+  pipeWriteEnd = -1;
+  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(0, 0, 0);
+  EXPECT_EQ("<end of input>", statusLoopLine());
+}
+
+}  // namespace
