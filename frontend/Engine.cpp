@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "board/Board.h"
 #include "board/HashTable.h"
 #include "board/Tables.h"
 #include "frontend/Parser.h"
 #include "frontend/Settings.h"
+#include "search/Computer.h"
+#include "search/Game.h"
 
 Engine E;
 int Xboard;
@@ -38,7 +41,7 @@ static void readCommand() {
 static void startUp() {
   Xboard = 0;
   P.forceMode = 1;
-  // TODO: G.idle = 1 once the game record lands.
+  G.idle = 1;  // the engine starts in force mode and out of play
   setvbuf(stdout, nullptr, _IONBF, 0);
   fflush(nullptr);
   parseSettings(settingsFile);
@@ -50,30 +53,43 @@ static void setUpOnce() {
   precalculateBitboards();
   H.initHash();
   H.spoilTable();
-  // TODO: book, start position and tablebases, as their code lands.
+  // TODO: open the book once the opening book lands.
+  B.setupBoard(START_POSITION);
+  P.retractLimit = G.moveCount;
+  C.tbMen = VAR_TB_DIR[0] != '\0' ? B.InitializeTB() : 0;
   if (Xboard) printf("feature done=1\n");
 }
 
 static void waitForCommand() {
-  // TODO: console board print and pondering.
+  if (!Xboard) B.printBoard();
+  if (Ponder && !G.idle) {
+    G.pondering = 1;
+    C.ponderMove();
+    G.pondering = 0;
+    printf("\n");
+    P.forceMode = 0;
+  }
   readCommand();
 }
 
 static void moveForEngine() {
-  // TODO: draw test and the engine's search; until the search exists the
-  // engine makes no move and waits for the next command.
-  E.setEngineStatus(Waiting);
+  if (B.checkDraw())
+    E.setEngineStatus(GameOver);
+  else
+    E.setEngineStatus(C.computeMove() ? Waiting : GameOver);
 }
 
 static void reportGameOver() {
-  // TODO: result text; the engine leaves play.
+  printf("%s\n", B.checkResult());
+  G.idle = 1;
   P.forceMode = 1;
   readCommand();
 }
 
 static void shutDown() {
   H.freeHash();
-  // TODO: release the book, print the board.
+  // TODO: close the book once the opening book lands.
+  B.printBoard();
 }
 
 int runEngine() {

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstring>
 
+#include "board/Board.h"
 #include "frontend/Engine.h"
 #include "frontend/Platform.h"
+#include "search/Game.h"
 
 Parser P;
 char words[WORD_SLOTS][WORD_SIZE];
@@ -65,6 +67,77 @@ static int announceProtocol() {
   return Waiting;
 }
 
+// A new game from the start position; the engine plays Black and waits.
+static int startNewGame() {
+  B.setupBoard(START_POSITION);
+  if (!Xboard) B.printBoard();
+  G.initializeGame();
+  P.retractLimit = 0;
+  G.setComputerSide(BLACK);
+  P.forceMode = 0;
+  return Waiting;
+}
+
+// Takes the last recorded move back; the engine gets the colour of the side
+// that made it. Moves recorded before the board's last set-up from FEN belong
+// to another position and are not taken back.
+static int retractOne(const char* failure) {
+  Move move;
+  UNDO undo;
+  if (G.moveCount <= P.retractLimit || !G.retractMove(&move, &undo)) {
+    printf("%s\n", failure);
+    return 0;
+  }
+  G.setComputerSide(1 - B.getSide());
+  B.undoMove(move, undo);
+  return 1;
+}
+
+static const char* const UNDO_FAILED = "Unable to Undo this move";
+
+// The position text starts after the keyword and one blank, and ends at the newline.
+static void setBoardFromLine(const char* line) {
+  char fen[LINE_SIZE] = "";
+  const int skipped = static_cast<int>(strlen("SETBOARD "));
+  if (static_cast<int>(strcspn(line, "\n")) > skipped) {
+    const char* text = line + skipped;
+    const size_t length = strcspn(text, "\n");
+    if (length < sizeof fen) {
+      memcpy(fen, text, length);
+      fen[length] = '\0';
+    }
+  }
+  B.setupBoard(fen);
+  P.retractLimit = G.moveCount;
+}
+
+static void setLevel(int count) {
+  if (count > 1) G.setLevelMove(P.str2int(words[1]));
+  if (count > 2) G.setLevelTime(P.str2int(words[2]));
+  if (count > 3) G.setLevelExtra(P.str2int(words[3]));
+}
+
+// The engine plays the given colour and is in play.
+static void enterPlay(int side) {
+  P.forceMode = 0;
+  G.idle = 0;
+  G.setComputerSide(side);
+}
+
+// The engine stops playing; moves entered now are only recorded.
+static int leavePlay() {
+  P.forceMode = 1;
+  G.idle = 1;
+  return Waiting;
+}
+
+// A move accepted outside force mode puts the engine in play, and it moves.
+static int answerUserMove(int accepted) {
+  if (!accepted || P.forceMode) return Waiting;
+  G.idle = 0;
+  return Thinking;
+}
+
 int Parser::parseInput(const char* line) {
   const int count = countWords(line);
   if (count > WORD_SLOTS) return Waiting;
@@ -75,8 +148,22 @@ int Parser::parseInput(const char* line) {
   auto is = [&keyword](const char* name) { return strcmp(keyword, name) == 0; };
 
   if (is("QUIT")) return Quit;
+  if (is("NEW")) return startNewGame();
+  if (is("UNDO")) {
+    retractOne(UNDO_FAILED);
+    return Waiting;
+  }
+  if (is("REMOVE")) {
+    if (retractOne("Unable to Retract these moves")) retractOne(UNDO_FAILED);
+    return Waiting;
+  }
+  if (is("FORCE")) return leavePlay();
   if (is("PING")) {
     printf("pong %s\n", words[1]);
+    return Waiting;
+  }
+  if (is("SETBOARD")) {
+    setBoardFromLine(line);
     return Waiting;
   }
   if (is("HARD")) {
@@ -88,11 +175,50 @@ int Parser::parseInput(const char* line) {
     return Waiting;
   }
   if (is("XBOARD")) return announceProtocol();
+  if (is("GO")) {
+    enterPlay(B.getSide());
+    return Thinking;
+  }
   if (is("?")) {
     printf("Error '?' in main parse input!\n");
     return Waiting;
   }
+  if (is("PLAYOTHER")) {
+    enterPlay(1 - B.getSide());
+    return Waiting;
+  }
+  if (is("TIME")) {
+    G.engineClock = str2int(words[1]);
+    return Waiting;
+  }
+  if (is("OTIM")) {
+    G.opponentClock = str2int(words[1]);
+    return Waiting;
+  }
+  if (is("LEVEL")) {
+    setLevel(count);
+    return Waiting;
+  }
   if (is("COMPUTER") || is("PROTOVER") || is("ACCEPTED") || is("RANDOM")) return Waiting;
+  if (is("DRAW")) {
+    G.drawOffered = 1;
+    return Waiting;
+  }
+  if (is("RESULT")) return leavePlay();
+  if (is("MAKEBOOK") || is("MAKEWINBOOK")) {
+    // TODO: build the book from "openings.pgn" once the book maker lands; until
+    // then the commands only set up the start position.
+    B.setupBoard(START_POSITION);
+    retractLimit = G.moveCount;
+    return Waiting;
+  }
+  if (is("USERMOVE")) {
+    char move[WORD_SIZE];
+    strcpy(move, words[1]);
+    upperCase(move);
+    return answerUserMove(parseMove(move));
+  }
+  if (is("SANMOVE")) return answerUserMove(parseSanMove(words[1]));
   printf("Unknown Command: %s\n", line);
   return Waiting;
 }

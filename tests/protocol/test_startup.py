@@ -1,0 +1,105 @@
+"""Start-up, the settings file, the one-time set-up, the status loop's reads and the shutdown."""
+
+import unittest
+
+from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, START_BOARD, emulated, run_engine,
+                     skip_setup)
+
+LOADING = "Loading settingsfile Brenvalor.ini!"
+ERROR = "Error loading settingsfile Brenvalor.ini!"
+
+
+class SettingsFile(unittest.TestCase):
+    def first_lines(self, settings, count=2):
+        run = run_engine("quit\n", settings=settings)
+        self.assertEqual(0, run.returncode)
+        return run.lines[:count]
+
+    def test_missing(self):
+        self.assertEqual([NO_SETTINGS], self.first_lines(None, 1))
+
+    def test_directory_and_exponent(self):
+        self.assertEqual([LOADING, "hashsize: 16"], self.first_lines("tb\n16\n"))
+
+    def test_empty_file(self):
+        self.assertEqual([LOADING, ERROR], self.first_lines(""))
+
+    def test_one_line(self):
+        self.assertEqual([LOADING, ERROR], self.first_lines("tb\n"))
+        self.assertEqual([LOADING, ERROR], self.first_lines("tb"))
+
+    def test_empty_second_line_gives_exponent_zero(self):
+        self.assertEqual([LOADING, "hashsize: 0"], self.first_lines("\n\n"))
+
+    def test_carriage_returns(self):
+        # The Linux build reads the carriage return of line 2 as a digit (13 - 48);
+        # the Windows runtime removes it before the program sees the line.
+        expected = "hashsize: 4" if emulated() else "hashsize: 5"
+        self.assertEqual([LOADING, expected], self.first_lines("\r\n4\r\n"))
+
+
+class SetUpAndShutdown(unittest.TestCase):
+    def check_plain_end(self, commands):
+        run = run_engine(commands)
+        self.assertEqual(0, run.returncode)
+        self.assertEqual(NO_SETTINGS, run.lines[0])
+        end = skip_setup(run.lines, 1)
+        self.assertEqual(START_BOARD, run.lines[end:])
+
+    def test_quit_as_first_line_runs_the_set_up(self):
+        self.check_plain_end("quit\n")
+
+    def test_end_of_input_at_once(self):
+        self.check_plain_end("")
+
+    def test_last_line_without_newline_is_not_read(self):
+        self.check_plain_end("ping 1")
+
+    def test_xboard_first_line_announces_done_after_the_set_up(self):
+        run = run_engine("xboard\nping 5\n")
+        self.assertEqual(0, run.returncode)
+        self.assertEqual([NO_SETTINGS] + FEATURES, run.lines[:3])
+        done = skip_setup(run.lines, 3)
+        self.assertEqual([FEATURE_DONE, "pong 5"] + START_BOARD, run.lines[done:])
+
+    def test_xboard_later_never_announces_done(self):
+        run = run_engine("ping 1\nxboard\nping 2\n")
+        self.assertEqual(0, run.returncode)
+        self.assertEqual([NO_SETTINGS, "pong 1"], run.lines[:2])
+        board = skip_setup(run.lines, 2)
+        # The board is printed before the xboard command is read, not after it.
+        self.assertEqual(START_BOARD + FEATURES + ["pong 2"] + START_BOARD, run.lines[board:])
+        self.assertNotIn(FEATURE_DONE, run.lines)
+
+
+class ConsoleMode(unittest.TestCase):
+    def test_board_printed_before_every_read(self):
+        run = run_engine("ping 1\nping 2\nbogus\nquit\n")
+        self.assertEqual(0, run.returncode)
+        self.assertEqual([NO_SETTINGS, "pong 1"], run.lines[:2])
+        rest = run.lines[skip_setup(run.lines, 2):]
+        self.assertEqual(START_BOARD + ["pong 2"] + START_BOARD + ["Unknown Command: bogus", ""]
+                         + START_BOARD + START_BOARD, rest)
+
+    def test_setboard_as_first_line_is_replaced_by_the_start_position(self):
+        run = run_engine("setboard 8/8/8/8/8/8/8/K6k w - -\nquit\n")
+        rest = run.lines[skip_setup(run.lines, 1):]
+        self.assertEqual(START_BOARD + START_BOARD, rest)
+
+
+class LongLines(unittest.TestCase):
+    def test_line_longer_than_the_buffer_arrives_in_pieces(self):
+        # 1023 characters make one piece: "ping " and 1018 letters; the other 982 follow.
+        run = run_engine("xboard\nping " + "x" * 2000 + "\n")
+        self.assertEqual(0, run.returncode)
+        self.assertIn("pong " + "x" * 1018, run.lines)
+        self.assertIn("Unknown Command: " + "x" * 982, run.lines)
+
+    def test_very_long_line_of_words(self):
+        run = run_engine("xboard\n" + "a " * 100000 + "\nping 9\n")
+        self.assertEqual(0, run.returncode)
+        self.assertIn("pong 9", run.lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
