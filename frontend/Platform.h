@@ -18,10 +18,6 @@
 // Version text of the "feature myname" line.
 const char* const VERSION_TEXT = "1.13";
 
-// Characters that separate the directories of the tablebase directory list
-// (no colon: it belongs to a drive letter).
-const char* const TB_DIR_SEPARATORS = ",;";
-
 // The text book converter is left out of the Windows program.
 #define BRENVALOR_TEXT_BOOK_CONVERTER 0
 
@@ -40,8 +36,6 @@ inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
 // ===== Linux build =====
 
 const char* const VERSION_TEXT = "1.13b";
-
-const char* const TB_DIR_SEPARATORS = ",;:";
 
 #define BRENVALOR_TEXT_BOOK_CONVERTER 1
 
