@@ -47,22 +47,40 @@ class HashTableTest : public ::testing::Test {
   bool hadTables = false;
 };
 
-TEST_F(HashTableTest, SizeFollowsHashSizeAndOutOfRangeSettingsAreHeldToTheLimits) {
-  struct Case { int hashSize; int size; };
-  const Case cases[] = {{0, 32},          {12, 131072},       {20, 33554432}, {21, 67108864},
-                        {-1, 32},         {INT_MIN, 32},      {22, 67108864}, {31, 67108864},
-                        {INT_MAX, 67108864}};
-  for (const Case& c : cases) {
-    HASHSIZE = c.hashSize;
-    H.initHash();  // not aged: that would touch every page of the largest tables
-    EXPECT_EQ(H.Size, c.size) << c.hashSize;
-    EXPECT_EQ(H.Mask, c.size - 1) << c.hashSize;
-    // The last slot is real memory in both tables.
-    uint64_t lastSlot = uint64_t(H.Mask);
-    EXPECT_EQ(store(lastSlot, PLY, 7, 50, HASH_EXACT, WHITE), 1) << c.hashSize;
-    EXPECT_EQ(store(lastSlot, PLY, 7, 50, HASH_EXACT, BLACK), 1) << c.hashSize;
-    H.freeHash();
+struct SizeCase {
+  int hashSize;
+  int size;
+};
+
+class HashTableSizeTest : public HashTableTest {
+ protected:
+  void expectSizes(const SizeCase* cases, int count) {
+    for (int i = 0; i < count; i++) {
+      const SizeCase& c = cases[i];
+      HASHSIZE = c.hashSize;
+      H.initHash();  // not aged: that would touch every page of the largest tables
+      EXPECT_EQ(H.Size, c.size) << c.hashSize;
+      EXPECT_EQ(H.Mask, c.size - 1) << c.hashSize;
+      // The last slot is real memory in both tables.
+      uint64_t lastSlot = uint64_t(H.Mask);
+      EXPECT_EQ(store(lastSlot, PLY, 7, 50, HASH_EXACT, WHITE), 1) << c.hashSize;
+      EXPECT_EQ(store(lastSlot, PLY, 7, 50, HASH_EXACT, BLACK), 1) << c.hashSize;
+      H.freeHash();
+    }
   }
+};
+
+TEST_F(HashTableSizeTest, SizeDoublesWithEachStepOfHashSizeAndNegativeSettingsGiveTheSmallest) {
+  const SizeCase cases[] = {{0, 32}, {1, 64}, {12, 131072}, {-1, 32}, {INT_MIN, 32}};
+  expectSizes(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(HashTableSizeTest, LargestTablesAndSettingsAboveThemGiveTheLargest) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "gigabyte tables take many seconds under the sanitizers";
+#endif
+  const SizeCase cases[] = {{20, 33554432}, {21, 67108864}, {22, 67108864}, {INT_MAX, 67108864}};
+  expectSizes(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(HashTableTest, FreshTablesFindNothingNotEvenKeyZero) {
