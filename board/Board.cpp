@@ -160,6 +160,10 @@ void Board::setupBoard(const char* fen) {
   for (int s = 0; s < 64; ++s) {
     const int code = Squares[s];
     if (code == EMPTY) continue;
+    if ((code == KING && WhiteKing) || (code == -KING && BlackKing)) {
+      Squares[s] = EMPTY;  // one king per colour: a second one is left off the board
+      continue;
+    }
     HashKey ^= H.PieceKeys[s][code + 6];
     this->*PieceBoard[code + 6] |= bit(s);
     if (code > 0) {
