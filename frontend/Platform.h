@@ -24,7 +24,7 @@ const char* const VERSION_TEXT = "1.13";
 // Nodes per second for the node-rate line, truncated toward zero; the elapsed time
 // is scaled with a single-precision constant, so the last digit can differ from
 // the Linux figure.
-inline int nodeRate(int nodes, int milliseconds) {
+inline int nodeRate(long long nodes, int milliseconds) {
   return static_cast<int>(nodes / ((milliseconds + 1) * 0.001f));
 }
 
@@ -39,7 +39,7 @@ const char* const VERSION_TEXT = "1.13b";
 
 #define BRENVALOR_TEXT_BOOK_CONVERTER 1
 
-inline int nodeRate(int nodes, int milliseconds) {
+inline int nodeRate(long long nodes, int milliseconds) {
   return static_cast<int>(nodes / ((milliseconds + 1) / 1000.0));
 }
 

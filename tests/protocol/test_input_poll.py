@@ -1,0 +1,225 @@
+"""Lines that arrive while the engine searches or ponders.
+
+The engine is driven as a GUI drives it: lines are written one at a time while
+its replies are read. For the Windows build BRENVALOR_RELAY names a relay
+program that gives the engine a Windows pipe as standard input, as a GUI on
+Windows does (under Wine a pipe from Linux is not one).
+"""
+
+import os
+import queue
+import re
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from harness import emulated, program_command
+
+# Clocks in centiseconds: a search with LONG_CLOCK plans about half a minute, far
+# beyond the few seconds in which a line typed during it must act; SHORT_CLOCK
+# gives a search of a fraction of a second.
+LONG_CLOCK = 100000
+SHORT_CLOCK = 1000
+REPLY_SECONDS = 20
+THINKING_LINE = re.compile(r"(?:pondering)?(\d+) -?\d+ \d+ \d+ ")
+
+
+def engine_command():
+    relay = os.environ.get("BRENVALOR_RELAY", "")
+    command = program_command()
+    return command[:-1] + [relay, command[-1]] if relay else command
+
+
+class Session:
+    """One running engine: lines go in one at a time, reply lines are collected as they come."""
+
+    def __init__(self):
+        self.cwd = tempfile.TemporaryDirectory()
+        self.proc = subprocess.Popen(engine_command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, cwd=self.cwd.name)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.lines.put(raw.decode("latin-1").rstrip("\r\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.proc.stdin.write(text.encode("latin-1"))
+        self.proc.stdin.flush()
+
+    def wait_for(self, predicate, seconds=REPLY_SECONDS):
+        """The first further line for which predicate holds; every line on the way is kept in seen."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            try:
+                line = self.lines.get(timeout=max(left, 0.01))
+            except queue.Empty:
+                raise AssertionError("no awaited line within %s s after %r" % (seconds, self.seen[-5:]))
+            if line is None:
+                raise AssertionError("output ended after %r" % self.seen[-5:])
+            self.seen.append(line)
+            if predicate(line):
+                return line
+
+    def wait_for_thinking(self, ply=None):
+        """Waits for a thinking line (of the given ply): the engine is then inside its search."""
+        def thinking(line):
+            found = THINKING_LINE.match(line)
+            return found is not None and (ply is None or found.group(1) == str(ply))
+        return self.wait_for(thinking)
+
+    def drain(self, seconds):
+        """Keeps in seen every line that comes within the given time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.05)
+            except queue.Empty:
+                continue
+            if line is None:
+                self.lines.put(None)
+                return
+            self.seen.append(line)
+
+    def start(self, *commands):
+        self.send("xboard\n")
+        self.wait_for(lambda line: line == "feature done=1")
+        self.send("".join(command + "\n" for command in commands))
+
+    def close(self):
+        """Ends the input and waits for the program; returns every line after those already seen."""
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout=REPLY_SECONDS)
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+        rest = []
+        while True:
+            line = self.lines.get(timeout=REPLY_SECONDS)
+            if line is None:
+                break
+            rest.append(line)
+        self.proc.stdout.close()
+        self.cwd.cleanup()
+        return rest
+
+
+def is_move(line):
+    return line.startswith("move ")
+
+
+class InputDuringSearch(unittest.TestCase):
+    def session(self, *commands):
+        session = Session()
+        self.addCleanup(lambda: session.proc.poll() is None and session.proc.kill())
+        session.start(*commands)
+        return session
+
+    def searching(self, clock=LONG_CLOCK, position=None):
+        """An engine searching as White with a long clock, once its second iteration is reported."""
+        commands = ["new"] + (["setboard " + position] if position else [])
+        session = self.session(*commands, "time %d" % clock, "otim %d" % clock, "go")
+        session.wait_for_thinking(1)
+        return session
+
+    def assert_no_move_then_pong(self, session, token):
+        session.send("ping %s\n" % token)
+        before = session.wait_for(lambda line: line == "pong " + token)
+        moves = [line for line in session.seen if is_move(line)]
+        self.assertEqual([], moves, before)
+
+    def test_question_mark_plays_the_best_move_so_far(self):
+        session = self.searching()
+        session.send("?\n")
+        session.wait_for(is_move)
+        session.wait_for(lambda line: line.startswith("NPS: "))
+        session.send("ping 1\n")
+        session.wait_for(lambda line: line == "pong 1")
+        session.close()
+        self.assertEqual(0, session.proc.returncode)
+
+    def test_force_and_result_stop_the_search_without_a_move(self):
+        for stop in ("force", "Force", "result 1-0 {White wins on time}", "RESULT *"):
+            with self.subTest(stop):
+                session = self.searching()
+                session.send(stop + "\n")
+                self.assert_no_move_then_pong(session, "2")
+                # Force mode: a move is recorded, not answered.
+                session.send("usermove e2e4\nping 3\n")
+                session.wait_for(lambda line: line == "pong 3")
+                self.assertFalse([line for line in session.seen if is_move(line)])
+                session.close()
+
+    def test_dropped_lines_leave_the_search_running(self):
+        dropped = ["quit", "new", "usermove e7e5", "time 10", "otim 10", "ping 4", "easy", "", "? ", " ?",
+                   "force now", "post"]
+        session = self.searching()
+        session.send("".join(line + "\n" for line in dropped))
+        session.drain(0.5)
+        self.assertFalse([line for line in session.seen if is_move(line) or line.startswith("pong")])
+        session.send("?\n")
+        session.wait_for(is_move)
+        session.send("ping 5\n")
+        session.wait_for(lambda line: line == "pong 5")
+        self.assertNotIn("pong 4", session.seen, "ping 4 came during the search and is dropped")
+        session.close()
+        self.assertEqual(0, session.proc.returncode)
+
+    def test_draw_offer_during_the_search_is_answered(self):
+        lost = "3qk3/8/8/8/8/8/8/4K3 w - - 0 1"  # White, the engine, is a queen down
+        for offer in (True, False):
+            with self.subTest(offer=offer):
+                session = self.searching(position=lost)
+                if offer:
+                    session.send("draw\n")
+                    session.wait_for_thinking()  # the search goes on after the offer
+                session.send("?\n")
+                session.wait_for(is_move)
+                self.assertEqual(offer, "offer draw" in session.seen, session.seen)
+                session.close()
+
+    def test_carriage_return_before_the_newline(self):
+        session = self.searching()
+        session.send("?\r\n")
+        if emulated():
+            session.wait_for(is_move)  # the Windows runtime drops the carriage return
+        else:
+            session.drain(0.5)  # "?" and a carriage return is not "?"
+            self.assertFalse([line for line in session.seen if is_move(line)])
+            session.send("?\n")
+            session.wait_for(is_move)
+        session.close()
+
+    def test_line_sent_with_the_command_is_read_after_the_search(self):
+        # The status loop's buffered reader takes "go" and the "?" written with it in one
+        # read, so the poll never sees the "?": the search runs its short course and the
+        # status loop then reads "?" as a command of its own.
+        session = self.session("new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK)
+        session.send("ping 6\n")
+        session.wait_for(lambda line: line == "pong 6")
+        session.send("go\n?\n")
+        session.wait_for(is_move)
+        session.wait_for(lambda line: line == "Error '?' in main parse input!")
+        session.close()
+
+    def test_line_during_pondering_is_read_by_the_status_loop(self):
+        session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK,
+                               "usermove e2e4")
+        session.wait_for(is_move)
+        session.wait_for(lambda line: line.startswith("pondering"))
+        session.send("usermove g1f3\n")  # ends the ponder search and is then played against
+        session.wait_for(is_move)
+        session.close()
+        self.assertEqual(0, session.proc.returncode)
+
+
+if __name__ == "__main__":
+    unittest.main()
