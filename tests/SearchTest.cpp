@@ -79,6 +79,19 @@ class Search : public ::testing::Test {
     G.computerSide = B.getSide();
   }
 
+  // Puts a line on standard input, pending for the next poll.
+  static void sendLine(const std::string& text) {
+    ASSERT_EQ(static_cast<int>(text.size()), write(pipeWriteEnd, text.data(), static_cast<unsigned>(text.size())));
+  }
+
+  // Reads what is still pending on standard input.
+  static std::string pendingInput() {
+    std::string text;
+    char c;
+    while (P.BiosKey() && read(0, &c, 1) == 1) text += c;
+    return text;
+  }
+
   // Runs computeMove; its output lines go to `lines`.
   static int computeMove(std::vector<std::string>& lines) {
     testing::internal::CaptureStdout();
@@ -254,6 +267,52 @@ TEST_F(Search, TheDeepestIterationIsSixtyThreePlies) {
   std::vector<std::string> lines = splitLines(out.substr(std::string("pondering").size()));
   ASSERT_EQ(64u, lines.size());
   EXPECT_EQ("63", fields(lines.back())[0]);
+}
+
+TEST_F(Search, AMoveNowBeforeTheFirstRootMoveStillPlaysALegalMove) {
+  // In check: the first king moves generated (d2, e2, f2) are illegal, d1 and f1 are not.
+  setup("8/8/8/8/8/3k4/4r3/4K3 w - - 0 1");
+  sendLine("?\n");
+  std::vector<std::string> lines;
+  EXPECT_EQ(1, computeMove(lines));
+  ASSERT_EQ(3u, lines.size());
+  std::vector<std::string> thinking = fields(lines[0]);
+  ASSERT_EQ(5u, thinking.size()) << lines[0];
+  EXPECT_EQ("0", thinking[0]);
+  EXPECT_EQ("move " + thinking[4], lines[1]);
+  EXPECT_TRUE(startsWith(lines[2], "NPS: ")) << lines[2];
+  EXPECT_EQ(1, G.moveCount);
+  EXPECT_EQ(0, B.oppInCheck()) << "the move played is legal";
+  EXPECT_EQ("", pendingInput());
+}
+
+TEST_F(Search, ForceBeforeTheFirstRootMovePlaysNothing) {
+  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  uint64_t key = B.getKey();
+  sendLine("force\n");
+  std::vector<std::string> lines;
+  EXPECT_EQ(1, computeMove(lines));
+  EXPECT_EQ(1u, lines.size());  // the thinking line of the first iteration only
+  EXPECT_EQ(key, B.getKey());
+  EXPECT_EQ(0, G.moveCount);
+  EXPECT_EQ(1, P.forceMode);
+  EXPECT_EQ(1, G.idle);
+}
+
+TEST_F(Search, PonderingStopsAtPendingInputAndLeavesTheLineUnread) {
+  setup("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  G.computerSide = 0;
+  G.pondering = 1;
+  sendLine("usermove e7e5\n");
+  testing::internal::CaptureStdout();
+  C.ponderMove();
+  std::string out = testing::internal::GetCapturedStdout();
+  G.pondering = 0;
+  ASSERT_TRUE(startsWith(out, "pondering0 ")) << out;
+  EXPECT_EQ(1u, splitLines(out).size()) << out;  // one thinking line, then nothing
+  EXPECT_EQ(1, P.forceMode);
+  EXPECT_EQ(1, G.idle);
+  EXPECT_EQ("usermove e7e5\n", pendingInput());
 }
 
 TEST_F(Search, ANodeWithoutDepthGoesStraightToTheQuiescenceSearch) {
