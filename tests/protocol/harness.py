@@ -91,8 +91,8 @@ def xboard_replies(test, commands, board=START_BOARD, **options):
     """Runs `commands` after an xboard command given as the first line.
 
     Checks the handshake (settings message, the two feature lines, the set-up,
-    "feature done=1"), the print of `board` at the end and the exit status, and
-    returns the lines in between: the replies to `commands`.
+    "feature done=1"), the print of `board` at the end (any board when None) and
+    the exit status, and returns the lines in between: the replies to `commands`.
     """
     run = run_engine("xboard\n" + commands, **options)
     test.assertEqual(0, run.returncode)
@@ -100,5 +100,6 @@ def xboard_replies(test, commands, board=START_BOARD, **options):
     test.assertEqual([NO_SETTINGS] + FEATURES, lines[:3])
     done = skip_setup(lines, 3)
     test.assertEqual(FEATURE_DONE, lines[done] if done < len(lines) else None, lines)
-    test.assertEqual(board, lines[-len(board):], "board print at the end")
-    return lines[done + 1:-len(board)]
+    if board is not None:
+        test.assertEqual(board, lines[-len(START_BOARD):], "board print at the end")
+    return lines[done + 1:-len(START_BOARD)]
