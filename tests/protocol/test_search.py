@@ -1,0 +1,138 @@
+"""The engine's own moves as a GUI sees them: thinking lines, mates and their
+scores, forced replies, games that end with the engine's move or before it,
+and lines that arrive while it searches or ponders.
+"""
+
+import time
+import unittest
+
+from harness import xboard_replies
+from test_input_poll import LONG_CLOCK, SHORT_CLOCK, Session, is_move
+
+PROMPT_SECONDS = 5  # a line that must act at once has to act within this time
+
+
+def fields(line):
+    return line.split()
+
+
+def is_thinking(line):
+    """A thinking line begins with the ply number; a result text such as 1-0 does not."""
+    words = fields(line)
+    return bool(words) and words[0].isdigit()
+
+
+def thinking_lines(lines):
+    return [line for line in lines if is_thinking(line)]
+
+
+class EngineMoves(unittest.TestCase):
+    def replies(self, position, *commands):
+        """The replies of an engine that is set up at `position` and then given `commands`."""
+        script = "new\nsetboard %s\ntime %d\notim %d\n" % (position, SHORT_CLOCK, SHORT_CLOCK)
+        return xboard_replies(self, script + "".join(c + "\n" for c in commands), board=None)
+
+    def session(self, *commands):
+        session = Session()
+        self.addCleanup(lambda: session.proc.poll() is None and session.proc.kill())
+        session.start(*commands)
+        return session
+
+    def test_mate_in_one_is_announced_and_ends_the_game(self):
+        lines = self.replies("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go")
+        thinking = thinking_lines(lines)
+        self.assertEqual(1, len(thinking), lines)
+        self.assertEqual(["0", "29999"], fields(thinking[0])[:2])
+        self.assertEqual("a1a8", fields(thinking[0])[4])
+        self.assertEqual(["move a1a8"], [line for line in lines if is_move(line)])
+        self.assertEqual("1-0 {White mates}", lines[-1])
+
+    def test_mate_in_two_is_announced_and_played_out(self):
+        session = self.session("new", "setboard 7k/8/5K2/8/8/8/8/R7 w - - 0 1",
+                               "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
+        first = session.wait_for(is_move)
+        thinking = thinking_lines(session.seen)
+        self.assertEqual(["2", "29997"], fields(thinking[-1])[:2], thinking)
+        reply, mate = {"move f6g6": ("h8g8", "move a1a8"), "move f6f7": ("h8h7", "move a1h1")}[first]
+        session.send("usermove %s\n" % reply)
+        self.assertEqual(mate, session.wait_for(is_move))
+        self.assertEqual("29999", fields(thinking_lines(session.seen)[-1])[1])
+        session.wait_for(lambda line: line == "1-0 {White mates}")
+        session.close()
+
+    def test_a_single_legal_move_is_answered_after_the_first_iteration(self):
+        session = self.session("new", "setboard k7/8/8/8/8/8/1r6/K6r w - - 0 1",
+                               "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK)
+        session.send("ping 1\n")
+        session.wait_for(lambda line: line == "pong 1")
+        started = time.monotonic()
+        session.send("go\n")
+        self.assertEqual("move a1b2", session.wait_for(is_move))
+        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+        thinking = thinking_lines(session.seen)
+        self.assertEqual(1, len(thinking), thinking)
+        self.assertEqual("0", fields(thinking[0])[0])
+        session.close()
+
+    def test_no_legal_move_at_the_root(self):
+        cases = [("k7/8/1Q6/8/8/8/8/K7 b - - 0 1", "1/2-1/2 {Stalemate}"),
+                 ("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}")]
+        for position, result in cases:
+            with self.subTest(result):
+                lines = self.replies(position, "go")
+                self.assertEqual(2, len(lines), lines)
+                no_move = fields(lines[0])
+                self.assertEqual(["0", "-32000"], no_move[:2])
+                self.assertEqual("1", no_move[3])
+                self.assertEqual(result, lines[1])
+
+    def test_the_engines_move_repeating_a_position_the_third_time_ends_the_game(self):
+        moves = ["g1g2", "h8h7", "g2g1", "h7h8", "g1g2", "h8h7", "g2g1"]
+        lines = self.replies("5B1k/8/8/8/8/8/8/K5R1 w - - 0 1", "force",
+                             *["usermove " + move for move in moves], "go", "ping 1")
+        plain = [line for line in lines if not is_thinking(line)]
+        self.assertEqual(["move h7h8", "1/2-1/2 {Draw by repetition}", "pong 1"], plain)
+
+    def test_a_drawn_position_is_not_searched(self):
+        lines = self.replies("8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go")
+        self.assertEqual(["1/2-1/2 {insufficient material}"], lines)
+
+    def test_question_mark_plays_at_once(self):
+        session = self.session("new", "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
+        session.wait_for_thinking(2)
+        started = time.monotonic()
+        session.send("?\n")
+        move = session.wait_for(is_move)
+        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+        # The move played is the best one of the last thinking line.
+        self.assertEqual("move " + fields(thinking_lines(session.seen)[-1])[4], move)
+        session.wait_for(lambda line: line.startswith("NPS: "))
+        session.close()
+
+    def test_force_during_the_search_leaves_the_position_unchanged(self):
+        session = self.session("new", "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
+        session.wait_for_thinking(1)
+        session.send("force\nping 1\n")
+        session.wait_for(lambda line: line == "pong 1")
+        self.assertFalse([line for line in session.seen if is_move(line)])
+        # White is still to move: the engine, told to go again, plays a white move.
+        session.send("time %d\ngo\n" % SHORT_CLOCK)
+        move = session.wait_for(is_move)
+        self.assertIn(move[6], "12", move)
+        session.close()
+
+    def test_pondering_ends_at_the_next_line_which_is_then_carried_out(self):
+        session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK, "usermove e2e4")
+        session.wait_for(is_move)
+        pondering = session.wait_for(lambda line: line.startswith("pondering"))
+        self.assertTrue(pondering.startswith("pondering0 "), pondering)
+        session.wait_for_thinking(2)  # pondering goes on with no input
+        started = time.monotonic()
+        session.send("ping 7\n")
+        session.wait_for(lambda line: line == "pong 7")
+        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+        session.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
