@@ -3,7 +3,7 @@ its replies read from standard output.
 
 The program is named by the environment variable BRENVALOR; when
 BRENVALOR_EMULATOR is set (for example "wine" for the Windows build) the
-program is started through it. Each run gets a fresh temporary working
+program is started through it, and through BRENVALOR_RELAY when that is set. Each run gets a fresh temporary working
 directory, since the engine reads and writes its files there.
 """
 
@@ -22,11 +22,20 @@ def emulated():
 
 
 def program_command():
+    """The command that starts the program. Under Wine it goes through the relay
+    named by BRENVALOR_RELAY, when set, so that its standard input is a Windows
+    pipe as under WinBoard."""
     program = os.environ.get("BRENVALOR")
     if not program:
         raise RuntimeError("set BRENVALOR to the path of the built program")
+    command = [os.path.abspath(program)]
+    relay = os.environ.get("BRENVALOR_RELAY", "")
+    if relay:
+        command.insert(0, os.path.abspath(relay))
     emulator = os.environ.get("BRENVALOR_EMULATOR", "")
-    return ([emulator] if emulator else []) + [os.path.abspath(program)]
+    if emulator:
+        command.insert(0, emulator)
+    return command
 
 
 class Run:
