@@ -8,7 +8,9 @@ its clock. A game ends when either engine announces a result, or as an
 adjudicated draw after MAX_PLIES plies.
 
 Brenvalor is named by the environment variable BRENVALOR; BRENVALOR_EMULATOR
-(for example "wine" for the Windows build) is put in front of it when set.
+(for example "wine" for the Windows build) is put in front of it when set, and
+BRENVALOR_RELAY, when set, names the relay that gives the Windows program a
+Windows pipe as standard input, as a GUI does.
 Fairy-Max is installed from Debian when it is missing.
 """
 
@@ -179,7 +181,8 @@ def brenvalor_command():
     if not program:
         raise SystemExit("set BRENVALOR to the path of the built program")
     emulator = os.environ.get("BRENVALOR_EMULATOR", "")
-    return ([emulator] if emulator else []) + [os.path.abspath(program)]
+    relay = os.environ.get("BRENVALOR_RELAY", "")
+    return ([emulator] if emulator else []) + ([relay] if relay else []) + [os.path.abspath(program)]
 
 
 def ensure_fairymax():
