@@ -44,7 +44,7 @@ class HashTable {
   void spoilTable();  // marks every entry of both tables old
   void freeHash();
 
-  static const uint8_t OLD_MARK = 1;
+  static constexpr uint8_t OLD_MARK = 1;
 };
 
 extern HashTable H;

@@ -1,5 +1,7 @@
 #include "board/Tables.h"
 
+#include <cstdio>
+
 // ---------------------------------------------------------------------------------------------
 // Fixed tables
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +192,8 @@ Bitboard BlackSquares;
 
 namespace {
 
-const int ROOK = 2;
+// Piece codes of the white pieces; a black piece has the negative code.
+const int PAWN = 1, ROOK = 2, KNIGHT = 3, BISHOP = 4, QUEEN = 5, KING = 6;
 const int ROOK_VALUE = 490;
 const int BLACK_ROW_OFFSET = 7;  // a black piece with code -p uses Score row 7 + p
 const int MIRROR_RANKS = 56;     // square ^ 56: same file, rank 9 - r
@@ -258,8 +261,8 @@ void fillLineMasks() {
   for (int s = 0; s < 64; s++) {
     int rank[8], file[8];
     for (int j = 0; j < 8; j++) {
-      rank[j] = 8 * rowOf(s) + j;              // bit j: file j
-      file[j] = RR90[8 * fileOf(s) + j];       // bit j: rank j + 1
+      rank[j] = 8 * rowOf(s) + j;         // bit j: file j
+      file[j] = RR90[8 * fileOf(s) + j];  // bit j: rank j + 1
     }
     fillLineAttacks(RowMask255[s], rank, 8, s);
     fillLineAttacks(ColumnMask255[s], file, 8, s);
@@ -301,17 +304,17 @@ void fillCastleMasks() {
 
 int whiteValue(int piece, int square) {
   switch (piece) {
-    case 1: return WPawnScore[square];
+    case PAWN: return WPawnScore[square];
     case ROOK: return ROOK_VALUE;
-    case 3: return WKnightScore[square];
-    case 4: return WBishopScore[square];
-    case 5: return WQueenScore[square];
+    case KNIGHT: return WKnightScore[square];
+    case BISHOP: return WBishopScore[square];
+    case QUEEN: return WQueenScore[square];
     default: return 0;  // no piece, king
   }
 }
 
 void fillScore() {
-  for (int piece = 0; piece < 7; piece++)
+  for (int piece = 0; piece <= KING; piece++)
     for (int s = 0; s < 64; s++) {
       Score[piece][s] = int16_t(whiteValue(piece, s));
       Score[BLACK_ROW_OFFSET + piece][s] = int16_t(whiteValue(piece, s ^ MIRROR_RANKS));
@@ -355,4 +358,12 @@ void precalculateBitboards() {
   fillCastleMasks();
   fillScore();
   fillEvaluationMasks();
+}
+
+void displayBB(Bitboard b) {
+  for (int square = 0; square < 64; square++) {
+    putchar(b >> square & 1 ? '1' : '0');
+    if (fileOf(square) == 7) putchar('\n');
+  }
+  putchar('\n');
 }

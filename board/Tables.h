@@ -66,3 +66,6 @@ extern Bitboard BlackSquares;  // odd-numbered squares: files b, d, f, h
 
 // Fills every computed table; called once at start-up before keys, positions and searches.
 void precalculateBitboards();
+
+// Debugging aid: prints a set of squares as eight lines of 0 and 1, rank 8 first.
+void displayBB(Bitboard b);

@@ -223,4 +223,11 @@ TEST_F(Tables, PromotionCodesGiveQueenRookBishopKnight) {
   for (int code = 0; code < 5; code++) EXPECT_EQ(PromotedPiece[code], expected[code]) << code;
 }
 
+TEST_F(Tables, DisplayPrintsRankEightFirstAsDigits) {
+  testing::internal::CaptureStdout();
+  displayBB(squares({"a8", "h8", "e4", "h1"}));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "10000001\n00000000\n00000000\n00000000\n00001000\n00000000\n00000000\n00000001\n\n");
+}
+
 }  // namespace
