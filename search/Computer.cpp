@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "board/HashTable.h"
+#include "frontend/Opening.h"
 #include "frontend/Parser.h"
 #include "frontend/Platform.h"
 #include "search/Bvtime.h"
@@ -428,5 +429,28 @@ void Computer::ponderMove() {
   }
 }
 
-// The engine reads no opening book yet: every position is searched.
-int Computer::bookMove() { return 0; }
+// Plays a move of the opening book, chosen at random with probability proportional to
+// its weight, while fewer than four searches have followed the last book move.
+int Computer::bookMove() {
+  if (G.bookMisses > 3) return 0;
+  OPMOVE records[BOOK_CHOICE_LIMIT];
+  const int count = O.getOpeningMove(B.getKey(), records, BOOK_CHOICE_LIMIT);
+  if (count == 0) return 0;
+  int total = 0;
+  for (int i = 0; i < count; i++) total += records[i].weight;
+  if (total == 0) return 0;
+  // The runtime's rand range differs between the builds (see frontend/Platform.h).
+  const int drawn = rand() % total;
+  int sum = 0;
+  const OPMOVE* chosen = nullptr;
+  for (int i = 0; i < count && !chosen; i++) {
+    sum += records[i].weight;
+    if (drawn < sum) chosen = &records[i];
+  }
+  if (!chosen || !P.parseBookMove(chosen->move)) return 0;
+  printf("move ");
+  P.printMove(chosen->move);
+  printf("\n");
+  G.bookMisses = 0;
+  return 1;
+}
