@@ -5,6 +5,7 @@
 #include "board/Board.h"
 #include "board/HashTable.h"
 #include "board/Tables.h"
+#include "frontend/Opening.h"
 #include "frontend/Parser.h"
 #include "frontend/Settings.h"
 #include "search/Computer.h"
@@ -53,7 +54,7 @@ static void setUpOnce() {
   precalculateBitboards();
   H.initHash();
   H.spoilTable();
-  // TODO: open the book once the opening book lands.
+  O.readOpenings();
   B.setupBoard(START_POSITION);
   P.retractLimit = G.moveCount;
   C.tbMen = VAR_TB_DIR[0] != '\0' ? B.InitializeTB() : 0;
@@ -88,7 +89,7 @@ static void reportGameOver() {
 
 static void shutDown() {
   H.freeHash();
-  // TODO: close the book once the opening book lands.
+  O.freeOpenings();
   B.printBoard();
 }
 

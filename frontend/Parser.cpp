@@ -1,5 +1,6 @@
 #include "frontend/Parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <csignal>
@@ -98,14 +99,12 @@ static const char* const UNDO_FAILED = "Unable to Undo this move";
 // The position text starts after the keyword and one blank, and ends at the newline.
 static void setBoardFromLine(const char* line) {
   char fen[LINE_SIZE] = "";
-  const int skipped = static_cast<int>(strlen("SETBOARD "));
-  if (static_cast<int>(strcspn(line, "\n")) > skipped) {
+  const size_t skipped = strlen("SETBOARD ");
+  if (strcspn(line, "\n") > skipped) {
     const char* text = line + skipped;
-    const size_t length = strcspn(text, "\n");
-    if (length < sizeof fen) {
-      memcpy(fen, text, length);
-      fen[length] = '\0';
-    }
+    const size_t length = std::min(strcspn(text, "\n"), sizeof fen - 1);
+    memcpy(fen, text, length);
+    fen[length] = '\0';
   }
   B.setupBoard(fen);
   P.retractLimit = G.moveCount;
@@ -115,6 +114,16 @@ static void setLevel(int count) {
   if (count > 1) G.setLevelMove(P.str2int(words[1]));
   if (count > 2) G.setLevelTime(P.str2int(words[2]));
   if (count > 3) G.setLevelExtra(P.str2int(words[3]));
+}
+
+// Builds "openings.bin" from "openings.pgn"; winOnly keeps only the winners' moves.
+// The game record keeps the plies of the last game read, which are not the board's.
+static int makeBook(int winOnly) {
+  static char pgnFile[] = "openings.pgn";
+  P.parsePGN(pgnFile, P.str2int(words[1]), 0, P.str2int(words[2]), P.str2int(words[3]), winOnly);
+  B.setupBoard(START_POSITION);
+  P.retractLimit = G.moveCount;
+  return Waiting;
 }
 
 // The engine plays the given colour and is in play.
@@ -205,13 +214,8 @@ int Parser::parseInput(const char* line) {
     return Waiting;
   }
   if (is("RESULT")) return leavePlay();
-  if (is("MAKEBOOK") || is("MAKEWINBOOK")) {
-    // TODO: build the book from "openings.pgn" once the book maker lands; until
-    // then the commands only set up the start position.
-    B.setupBoard(START_POSITION);
-    retractLimit = G.moveCount;
-    return Waiting;
-  }
+  if (is("MAKEBOOK")) return makeBook(0);
+  if (is("MAKEWINBOOK")) return makeBook(1);
   if (is("USERMOVE")) {
     char move[WORD_SIZE];
     strcpy(move, words[1]);

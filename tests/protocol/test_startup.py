@@ -2,8 +2,8 @@
 
 import unittest
 
-from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, START_BOARD, emulated, run_engine,
-                     skip_setup)
+from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD, emulated,
+                     run_engine, skip_setup)
 
 LOADING = "Loading settingsfile Brenvalor.ini!"
 ERROR = "Error loading settingsfile Brenvalor.ini!"
@@ -85,6 +85,30 @@ class ConsoleMode(unittest.TestCase):
         run = run_engine("setboard 8/8/8/8/8/8/8/K6k w - -\nquit\n")
         rest = run.lines[skip_setup(run.lines, 1):]
         self.assertEqual(START_BOARD + START_BOARD, rest)
+
+
+class FirstLineBeforeTheSetUp(unittest.TestCase):
+    """The first line is carried out on the still empty board, before the set-up."""
+
+    def first_replies(self, first_line):
+        run = run_engine(first_line + "quit\n")
+        self.assertEqual(0, run.returncode)
+        self.assertEqual(NO_SETTINGS, run.lines[0])
+        end = len(run.lines) - 2 * len(START_BOARD)
+        self.assertEqual(START_BOARD + START_BOARD, run.lines[end:])
+        replies = run.lines[1:end]
+        while replies and replies[-1] in SETUP_MESSAGES:
+            replies.pop()
+        return replies
+
+    def test_a_move_is_impossible(self):
+        self.assertEqual(["Illegal move (impossible move): E2E4", "Also known as: 2356"],
+                         self.first_replies("usermove e2e4\n"))
+        self.assertEqual(["Illegal move (impossible move): O-O", "Also known as: 388"],
+                         self.first_replies("sanmove O-O\n"))
+
+    def test_undo_finds_no_move(self):
+        self.assertEqual(["Unable to Undo this move"], self.first_replies("undo\n"))
 
 
 class LongLines(unittest.TestCase):
