@@ -1,5 +1,10 @@
-// Static evaluation speed: evaluations per second over a fixed set of positions.
-//   bench_evaluate [calls]   calls per position (default 2000000)
+// Static evaluation speed: evaluations per second over a fixed set of positions,
+// the positions two plies (legal moves) after each of a few openings, middle
+// games and endings. The positions change from call to call as they do in a
+// search. The walk is timed with and without the evaluations, each the best
+// of a few rounds against the noise of a busy machine; the difference is the
+// evaluations' own time.
+//   bench_evaluate [passes]   walks over the whole set per round (default 100)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +15,6 @@
 
 namespace {
 
-// Openings, middle games with bishops, rooks and passed pawns, and endings.
 const char* const POSITIONS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -22,29 +26,66 @@ const char* const POSITIONS[] = {
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
 };
 
+struct Walk {
+  long long positions;
+  long long checksum;
+};
+
+// Visits every position `depth` legal moves ahead, evaluating it when asked.
+void walk(int depth, bool evaluate, Walk& result) {
+  if (depth == 0) {
+    result.positions++;
+    if (evaluate) result.checksum += Eval.evaluate();
+    return;
+  }
+  Move moves[MAX_MOVES];
+  Move* const end = B.getMoveList(moves);
+  for (Move* m = moves; m != end; m++) {
+    const UNDO undo = B.doMove(*m);
+    if (B.legalPosition()) walk(depth - 1, evaluate, result);
+    B.undoMove(*m, undo);
+  }
+}
+
+const int ROUNDS = 7;
+
+// The shortest of the rounds' times; result holds the last round's counts.
+double timedPasses(int passes, bool evaluate, Walk& result) {
+  double best = 1e30;
+  for (int round = 0; round < ROUNDS; round++) {
+    result = {0, 0};
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < passes; pass++) {
+      for (const char* fen : POSITIONS) {
+        B.setupBoard(fen);
+        walk(2, evaluate, result);
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long calls = argc > 1 ? std::atol(argv[1]) : 2000000;
-  if (calls <= 0) {
-    std::printf("usage: bench_evaluate [calls per position]\n");
+  const int passes = argc > 1 ? std::atoi(argv[1]) : 100;
+  if (passes <= 0) {
+    std::printf("usage: bench_evaluate [passes]\n");
     return 1;
   }
   precalculateBitboards();
 
-  long long checksum = 0;
-  long long total = 0;
-  double totalSeconds = 0;
-  for (const char* fen : POSITIONS) {
-    B.setupBoard(fen);
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < calls; i++) checksum += Eval.evaluate();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%6d  %12.0f evaluations per second  %s\n", Eval.evaluate(), calls / seconds, fen);
-    total += calls;
-    totalSeconds += seconds;
-  }
-  std::printf("total %lld evaluations in %.3f s: %.0f evaluations per second (checksum %lld)\n", total,
-              totalSeconds, total / totalSeconds, checksum);
+  Walk plain = {0, 0}, evaluated = {0, 0};
+  const double walkSeconds = timedPasses(passes, false, plain);
+  const double totalSeconds = timedPasses(passes, true, evaluated);
+  const double evalSeconds = totalSeconds - walkSeconds;
+  std::printf("positions %lld (%d passes over %lld)\n", evaluated.positions, passes, evaluated.positions / passes);
+  std::printf("best of %d rounds: walk alone %.3f s, walk with evaluations %.3f s\n", ROUNDS, walkSeconds,
+              totalSeconds);
+  std::printf("evaluations per second %.0f (%.1f ns each, checksum %lld)\n",
+              evalSeconds > 0 ? evaluated.positions / evalSeconds : 0.0,
+              evalSeconds > 0 ? 1e9 * evalSeconds / evaluated.positions : 0.0, evaluated.checksum);
   return 0;
 }
