@@ -42,4 +42,4 @@ if [ "$warmed" != 1 ]; then
   exit 1
 fi
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+ctest --test-dir "$build" --output-on-failure --timeout 1200 -j"$jobs"
