@@ -54,7 +54,7 @@ class Search : public ::testing::Test {
     G.idle = 0;
     G.drawOffered = 0;
     G.moveCount = 0;
-    G.bookMisses = 0;
+    G.bookMisses = 4;  // past the opening: the book is not consulted
     G.levelMoves = 0;
     G.levelIncrement = 0;
     G.engineClock = SHORT_CLOCK;
@@ -100,6 +100,12 @@ class Search : public ::testing::Test {
     return result;
   }
 
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "[" + line + "]";
+    return text;
+  }
+
   static std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -135,7 +141,7 @@ TEST_F(Search, MateInOneIsPlayedAndAnnouncedByTheFirstIteration) {
   setup("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   std::vector<std::string> lines;
   EXPECT_EQ(0, computeMove(lines));  // Black has no legal reply
-  ASSERT_EQ(3u, lines.size());
+  ASSERT_EQ(3u, lines.size()) << joined(lines);
   std::vector<std::string> thinking = fields(lines[0]);
   ASSERT_EQ(5u, thinking.size()) << lines[0];
   EXPECT_EQ("0", thinking[0]);

@@ -12,6 +12,11 @@ from test_input_poll import LONG_CLOCK, SHORT_CLOCK, Session, is_move
 PROMPT_SECONDS = 5  # a line that must act at once has to act within this time
 
 
+def is_book_line(line):
+    """The book lookup's own line before every search while no book is open or the book is asked."""
+    return line == "no book found" or line.startswith("Book moves: ")
+
+
 def fields(line):
     return line.split()
 
@@ -30,7 +35,8 @@ class EngineMoves(unittest.TestCase):
     def replies(self, position, *commands):
         """The replies of an engine that is set up at `position` and then given `commands`."""
         script = "new\nsetboard %s\ntime %d\notim %d\n" % (position, SHORT_CLOCK, SHORT_CLOCK)
-        return xboard_replies(self, script + "".join(c + "\n" for c in commands), board=None)
+        lines = xboard_replies(self, script + "".join(c + "\n" for c in commands), board=None)
+        return [line for line in lines if not is_book_line(line)]
 
     def session(self, *commands):
         session = Session()
