@@ -1,0 +1,333 @@
+// The PGN book maker: what it records, weighs, filters and writes, and how it copes with
+// games, comments and lines of any size.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "frontend/Platform.h"
+#include "tests/OpeningTestSupport.h"
+
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define HAVE_ADDRESS_SPACE_LIMIT 1
+#endif
+
+namespace {
+
+using namespace booktest;
+
+// The maker's thresholds, in the order of the makebook command's numbers.
+struct Filters {
+  int minPlayed = 0;
+  int maxPlies = 100;
+  int minWeight = 0;
+  int winOnly = 0;
+  int minScore = 0;
+};
+
+const char* const GAME = "[Event \"test\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+
+class BookMakerTest : public BookTest {
+ protected:
+  // Runs the book maker on `pgn`; `answers` is what standard input holds for refused moves.
+  std::string makeBook(const std::string& pgn, Filters filters = Filters(), const std::string& answers = "") {
+    writeFile("openings.pgn", pgn);
+    return runMaker(filters, answers);
+  }
+
+  std::string runMaker(Filters filters, const std::string& answers = "") {
+    int fds[2];
+    EXPECT_EQ(0, openPipe(fds));
+    EXPECT_EQ(int(answers.size()), int(write(fds[1], answers.data(), unsigned(answers.size()))));
+    close(fds[1]);
+    const int savedInput = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    clearerr(stdin);
+
+    char name[] = "openings.pgn";
+    testing::internal::CaptureStdout();
+    P.parsePGN(name, filters.minPlayed, filters.minScore, filters.maxPlies, filters.minWeight, filters.winOnly);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    char rest[LINE_SIZE];
+    while (fgets(rest, LINE_SIZE, stdin)) {}
+    dup2(savedInput, 0);
+    close(savedInput);
+    clearerr(stdin);
+    return output;
+  }
+
+  std::map<int, std::vector<OPMOVE>> book() { return readBook(readFile(BOOK_FILE_NAME)); }
+  std::vector<OPMOVE> records() { return allRecords(readFile(BOOK_FILE_NAME)); }
+
+  static bool exists(const char* name) { return std::filesystem::exists(name); }
+};
+
+std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; i++) all += text;
+  return all;
+}
+
+const std::string MAKER_END = "got here!\nLoading binary openingbook to write!\n";
+
+TEST_F(BookMakerTest, TwoEqualGamesGiveFourRecordsByteForByte) {
+  const std::string output = makeBook(repeat(GAME, 2), Filters{1, 4, 0, 0, 0});
+  EXPECT_EQ(output, "Loading PGN-file openings.pgn!\nMxPlay: 1000\n" + MAKER_END + "intotaal: 4 posities\n");
+
+  const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"}), afterE5 = keyAfter({"e2e4", "e7e5"}),
+                 afterNf3 = keyAfter({"e2e4", "e7e5", "g1f3"});
+  const OPMOVE expected[] = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, codeOf("e7e5"), 1000, -1),
+                             record(afterE5, codeOf("g1f3"), 1000, 1), record(afterNf3, codeOf("b8c6"), 1000, -1)};
+  std::map<int, std::vector<OPMOVE>> buckets;
+  for (const OPMOVE& r : expected) buckets[int(r.keyHigh >> 17)].push_back(r);
+  const Bytes image = bookImage(buckets);
+  EXPECT_EQ(readFile(BOOK_FILE_NAME), std::string(image.begin(), image.end()));
+  EXPECT_EQ(G.moveCount, 4);  // the plies of the last game read
+}
+
+TEST_F(BookMakerTest, WeightsAreSharesInThousandthsAndFiltersDropRecords) {
+  const std::string pgn = "[Result \"1-0\"]\n1. e4 1-0\n[Result \"1-0\"]\n1. e4 1-0\n[Result \"0-1\"]\n1. d4 0-1\n";
+  const uint64_t start = keyAfter({});
+  struct Case { Filters filters; std::vector<OPMOVE> expected; };
+  const Case cases[] = {
+      {Filters{0, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1), record(start, codeOf("d2d4"), 333, -1)}},
+      {Filters{2, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
+      {Filters{0, 1, 400, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
+      {Filters{0, 1, 667, 0, 0}, {}},
+      // With a least score the results are summed: e4 scored 2 of 2, d4 -1 of 1.
+      {Filters{0, 1, 0, 0, 100}, {record(start, codeOf("e2e4"), 666, 2)}},
+      {Filters{0, 1, 0, 0, -100}, {record(start, codeOf("e2e4"), 666, 2), record(start, codeOf("d2d4"), 333, -1)}},
+  };
+  for (const Case& c : cases) {
+    makeBook(pgn, c.filters);
+    const std::map<int, std::vector<OPMOVE>> written = book();
+    ASSERT_EQ(written.size(), 1u);
+    const std::vector<OPMOVE>& found = written.begin()->second;
+    EXPECT_EQ(recordsText(found), recordsText(c.expected)) << c.filters.minPlayed << " " << c.filters.minWeight;
+  }
+}
+
+TEST_F(BookMakerTest, BucketWhoseRecordsAllFailStandsWithCountZero) {
+  makeBook("[Result \"1-0\"]\n1. e4 1-0\n[Result \"1-0\"]\n1. e4 1-0\n[Result \"1-0\"]\n1. d4 d5 1-0\n",
+           Filters{2, 2, 0, 0, 0});
+  const uint64_t afterD4 = keyAfter({"d2d4"});
+  const std::map<int, std::vector<OPMOVE>> written = book();
+  ASSERT_EQ(written.count(int(afterD4 >> 49)), 1u);
+  EXPECT_TRUE(written.at(int(afterD4 >> 49)).empty());
+  EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(BookMakerTest, WinBookRecordsOnlyTheWinnersMoves) {
+  struct Case { const char* result; std::vector<const char*> recorded; };
+  const Case cases[] = {{"1-0", {"e2e4", "g1f3"}}, {"0-1", {"e7e5", "b8c6"}}, {"1/2-1/2", {}}, {"*", {}}};
+  for (const Case& c : cases) {
+    const std::string result = c.result;
+    makeBook("[Result \"" + result + "\"]\n1. e4 e5 2. Nf3 Nc6 " + result + "\n", Filters{0, 10, 0, 1, 0});
+    std::vector<int> moves;
+    for (const OPMOVE& r : records()) moves.push_back(r.move);
+    std::vector<int> expected;
+    for (const char* move : c.recorded) expected.push_back(codeOf(move));
+    std::sort(moves.begin(), moves.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(moves, expected) << c.result;
+    EXPECT_EQ(G.moveCount, 4) << "every move is still played";
+  }
+}
+
+TEST_F(BookMakerTest, NoPliesLeaveAnEmptyBookThatLookupsFindNothingIn) {
+  EXPECT_EQ(makeBook(GAME, Filters{0, 0, 0, 0, 0}),
+            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
+  ASSERT_TRUE(exists(BOOK_FILE_NAME));
+  EXPECT_EQ(readFile(BOOK_FILE_NAME), "");
+  openBook();
+  OPMOVE out[BOOK_CHOICE_LIMIT];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 0\n");
+}
+
+TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
+  const std::string pgn =
+      "[Result \"1-0\"]\n1. e4 {a comment\nthat spans three\nlines} e5 2. Nf3 ( 2. d4 ( 2. c4 ) ) Nc6 "
+      "$1 3.Bb5 1-0\n";
+  makeBook(pgn);
+  std::vector<int> moves;
+  for (const OPMOVE& r : records()) moves.push_back(r.move);
+  std::vector<int> expected = {codeOf("e2e4"), codeOf("e7e5"), codeOf("g1f3"), codeOf("b8c6"), codeOf("f1b5")};
+  std::sort(moves.begin(), moves.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(moves, expected);
+}
+
+TEST_F(BookMakerTest, TagsSetUpGames) {
+  // A game from a set-up position records nothing; an unknown result is named.
+  EXPECT_EQ(makeBook("[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n1. e4 1-0\n"),
+            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
+  EXPECT_TRUE(book().empty());
+  EXPECT_EQ(makeBook("[Result \"1-0 \"]\n1. e4 *\n[Result]\n[Result \"0-1\n1... d5\n"),
+            "Loading PGN-file openings.pgn!\nno valid result: 1-0 \n" + MAKER_END + "intotaal: 2 posities\n");
+  // The lines with one quote or none are no tags and start no game: the last game goes on.
+  EXPECT_EQ(records().size(), 2u);
+  EXPECT_EQ(G.moveCount, 2);
+}
+
+TEST_F(BookMakerTest, RefusedMoveAnsweredWithALineIsRecordedAsMoveZero) {
+  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), "\n");
+  EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
+  const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
+  const std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 500, -1),
+                                        record(afterE4, codeOf("g8f6"), 500, 1)};
+  std::vector<OPMOVE> found = records();
+  std::stable_sort(found.begin(), found.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
+  std::vector<OPMOVE> sorted = expected;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
+  EXPECT_EQ(recordsText(found), recordsText(sorted));
+}
+
+TEST_F(BookMakerTest, QuitAnswerEndsTheMakerAndKeepsTheOldBook) {
+  writeFile(BOOK_FILE_NAME, std::string("old book"));
+  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), "quit\nnext\n");
+  EXPECT_EQ(output.find("got here!"), std::string::npos);
+  EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
+  const size_t lastLine = output.rfind('\n', output.size() - 2) + 1;
+  EXPECT_EQ(output.compare(lastLine, 11, "tried move:"), 0) << "nothing follows the refusal's lines";
+  EXPECT_EQ(readFile(BOOK_FILE_NAME), "old book");
+}
+
+TEST_F(BookMakerTest, MissingFilesAreReported) {
+  EXPECT_EQ(runMaker(Filters()), "Could not find PGN-file openings.pgn!\n");
+  EXPECT_FALSE(exists(BOOK_FILE_NAME));
+
+  std::filesystem::create_directory(BOOK_FILE_NAME);  // a book that cannot be created
+  EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\ngot here!\nCould not find binary openingbook to write!\n");
+}
+
+TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
+  writeFile(BOOK_FILE_NAME, bookImage({}));
+  openBook();
+  makeBook(GAME);
+  OPMOVE out[BOOK_CHOICE_LIMIT];
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out[0].move, codeOf("e2e4"));
+}
+
+// A game far longer than the game record and the key history, with scores
+// summed beyond what 16 bits hold.
+TEST_F(BookMakerTest, EndlessGameStaysWithinItsTables) {
+  const int cycles = 32001;
+  const std::string output = makeBook("[Result \"1-0\"]\n" + repeat("Nf3 Nf6 Ng1 Ng8\n", cycles), Filters{0, 1 << 30, 0, 0, 1});
+  EXPECT_NE(output.find("MxPlay: 1000\n"), std::string::npos);
+  EXPECT_NE(output.find("MxPlay: 32000\n"), std::string::npos);
+  EXPECT_EQ(output.find("MxPlay: 33000\n"), std::string::npos);
+  size_t incredible = 0;
+  for (size_t at = output.find("Incredible: this is a... Move! "); at != std::string::npos;
+       at = output.find("Incredible: this is a... Move! ", at + 1))
+    incredible++;
+  EXPECT_EQ(incredible, 4u * (cycles - 31999));
+  EXPECT_NE(output.find("Incredible: this is a... Move! -32000\n"), std::string::npos);
+  // Only White's moves keep a positive score: 31999 * 100 / 32001 passes the least score 1.
+  const uint64_t start = keyAfter({});
+  const std::vector<OPMOVE> found = records();
+  ASSERT_EQ(found.size(), 2u);
+  for (const OPMOVE& r : found) EXPECT_EQ(r.score, 31999);
+  EXPECT_TRUE(found[0].move == codeOf("g1f3") ? sameRecord(found[0], record(start, codeOf("g1f3"), 1000, 31999))
+                                               : sameRecord(found[1], record(start, codeOf("g1f3"), 1000, 31999)));
+  EXPECT_EQ(G.moveCount, 4 * cycles);
+}
+
+TEST_F(BookMakerTest, AbsurdLinesAndTokensEndWithoutOverrun) {
+  // An endless unbalanced comment: the rest of the file is skipped up to its end, where a last
+  // line without a newline is still read as move text.
+  std::string pgn = "[Result \"1-0\"]\n1. e4 " + std::string(20000, '{') + " e5\n" + std::string(3000, ')') + "\n";
+  pgn += std::string(5000, '[') + "\n" + std::string(100000, ' ') + "\n1... Nf6";
+  makeBook(pgn);
+  std::vector<OPMOVE> found = records();
+  ASSERT_EQ(found.size(), 2u);
+
+  // A line of 2000 characters without a blank is read in pieces of 511: each a token the
+  // reader refuses (standard input is at its end, so the maker goes on).
+  const std::string output = makeBook("[Result \"1-0\"]\n" + std::string(2000, 'e') + "\n");
+  size_t refusals = 0;
+  for (size_t at = output.find("Illegal move"); at != std::string::npos; at = output.find("Illegal move", at + 1))
+    refusals++;
+  EXPECT_EQ(refusals, 4u);
+  EXPECT_EQ(records().size(), 1u);  // move 0 in the start position, played four times
+
+  // Binary rubbish, with bytes of every value, and a line that is only a tag mark.
+  std::string rubbish;
+  for (int i = 0; i < 4096; i++) rubbish += char((i * 37) & 255);
+  makeBook("[\n" + rubbish + "\n" + rubbish);
+}
+
+TEST_F(BookMakerTest, UnreadablePgnEndsTheReading) {
+  std::filesystem::create_directory("openings.pgn");
+  const std::string output = runMaker(Filters());
+  // Linux opens a directory and fails to read it; Windows does not open it.
+  EXPECT_TRUE(output == "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n" ||
+              output == "Could not find PGN-file openings.pgn!\n")
+      << output;
+}
+
+#if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)
+// Caps this process's address space at its current size plus `extra` bytes.
+void limitAddressSpace(uint64_t extra) {
+  unsigned long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm) {
+    if (fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    fclose(statm);
+  }
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + extra;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+const char* const MAKER = "void Parser::parsePGN\\(char\\*, int, int, int, int, int\\)";
+
+TEST_F(BookMakerTest, TableThatCannotBeAllocatedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeFile("openings.pgn", std::string(GAME));
+  char name[] = "openings.pgn";
+  EXPECT_EXIT(
+      {
+        limitAddressSpace(0);
+        P.parsePGN(name, 0, 0, 10, 0, 0);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE),
+      std::string("parser.cpp:800: ") + MAKER + ": Assertion `Book2 != __null' failed.");
+}
+
+// Grows a bucket of `records` records with the maker's checks.
+void growLargeBucket(int records) {
+  const BookAllocationCheck moves = {"parser.cpp:963", "void Parser::parsePGN(char*, int, int, int, int, int)",
+                                     "O->moves!=__null"};
+  const BookAllocationCheck played = {"parser.cpp:964", moves.function, "O->played!=__null"};
+  BookBucket bucket = {records, 0, nullptr, nullptr};
+  growBookBucket(bucket, moves, &played);
+}
+
+// A bucket whose records cannot grow: the records, then the play counts.
+TEST_F(BookMakerTest, RecordsThatCannotGrowStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int records = 1 << 24;  // 256 MB of records, 64 MB of play counts
+  struct Case { uint64_t room; const char* message; };
+  const Case cases[] = {{uint64_t(16) << 20, "parser.cpp:963: .*`O->moves!=__null' failed."},
+                        {(uint64_t(256) + 16) << 20, "parser.cpp:964: .*`O->played!=__null' failed."}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          limitAddressSpace(c.room);
+          growLargeBucket(records);
+          exit(0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), c.message);
+  }
+}
+#endif
+
+}  // namespace
