@@ -103,6 +103,23 @@ class EngineMoves(unittest.TestCase):
         lines = self.replies("8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go")
         self.assertEqual(["1/2-1/2 {insufficient material}"], lines)
 
+    def test_playother_then_a_user_move_makes_the_engine_answer(self):
+        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "force",
+                             "usermove e2e4", "playother", "ping 1", "usermove e7e5", "ping 2")
+        self.assertEqual("pong 1", lines[0], "playother alone does not start a search")
+        moves = [line for line in lines if is_move(line)]
+        self.assertEqual(1, len(moves), lines)
+        self.assertIn(moves[0][6], "12", "the engine plays White, the side that was not to move")
+        self.assertEqual("pong 2", lines[-1])
+
+    def test_the_move_budget_follows_the_clock(self):
+        # 1140 centiseconds, no level: (1140 - 500) / 32 = 20 centiseconds for the move.
+        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 1140", "go")
+        thinking = thinking_lines(lines)
+        self.assertLessEqual(2, len(thinking), lines)
+        self.assertLessEqual(int(fields(thinking[-1])[2]), 100, thinking[-1])
+        self.assertEqual(1, len([line for line in lines if is_move(line)]))
+
     def test_question_mark_plays_at_once(self):
         session = self.session("new", "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
         session.wait_for_thinking(2)
