@@ -12,13 +12,6 @@
 #include "frontend/Platform.h"
 #include "search/Game.h"
 
-#ifdef _WIN32
-#include <conio.h>
-#include <windows.h>
-#else
-#include <sys/select.h>
-#endif
-
 namespace {
 
 const int INPUT_FD = 0;
@@ -71,6 +64,8 @@ int Parser::CheckUserInput() {
 
 #ifdef _WIN32
 // ===== Windows build =====
+#include <conio.h>
+#include <windows.h>
 
 // Non-zero when input is pending. In console mode: a key press in the console. In
 // xboard mode standard input is a pipe from the GUI (the number of bytes waiting)
@@ -104,6 +99,7 @@ int Parser::BiosKey() {
 
 #else
 // ===== Linux build =====
+#include <sys/select.h>
 
 // 1 when standard input is readable now: one select that does not wait.
 int Parser::BiosKey() {
