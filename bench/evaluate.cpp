@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   const double walkSeconds = timedPasses(passes, false, plain);
   const double totalSeconds = timedPasses(passes, true, evaluated);
   const double evalSeconds = totalSeconds - walkSeconds;
-  std::printf("positions %lld (%d passes over %lld)\n", evaluated.positions, passes, evaluated.positions / passes);
+  std::printf("positions %lld (%d passes over %lld)\n", evaluated.positions, passes,
+              evaluated.positions / passes);
   std::printf("best of %d rounds: walk alone %.3f s, walk with evaluations %.3f s\n", ROUNDS, walkSeconds,
               totalSeconds);
   std::printf("evaluations per second %.0f (%.1f ns each, checksum %lld)\n",

@@ -58,10 +58,18 @@ namespace {
 const int ENDGAME_MATERIAL = 1599;
 const int MIDDLEGAME_MATERIAL = 1600;
 
+// Material scale = MATERIAL_SCALE / (mean sum + MATERIAL_SCALE_BASE), in hundredths:
+// 102 in the start position, up to 111 with no material left.
+const int MATERIAL_SCALE = 5000000;
+const int MATERIAL_SCALE_BASE = 45000;
+// A king's safety counts in proportion to the attacking side's sum, by this unit.
+const int KING_SAFETY_MATERIAL_UNIT = 4000;
+
 const int SIDE_TO_MOVE_BONUS = 10;
 const int DOUBLED_PAWN_PENALTY[9] = {0, 0, 25, 100, 175, 175, 175, 175, 175};  // by pawns on a file
 const int WHITE_BISHOP_BASE = -15;  // each white bishop; black bishops have no base term
 const int BISHOP_PAIR = 20;
+const int BISHOP_MOBILITY_WEIGHT = 2;  // per square a bishop reaches
 const int PASSED_PAWN_FACTOR = 5;
 const int CONNECTED_PAWN = 5;
 const int ROOK_HALF_OPEN_FILE = 10;
@@ -79,6 +87,8 @@ const int OWN_PAWN_BEFORE_CENTRE_KING = 10;
 
 // Promotion bonus by the move's promotion field: 1 queen, any other promotion less.
 const int PROMOTION_BONUS[8] = {0, 800, -300, -300, -300, -300, -300, -300};
+// Above HISTORY_SCALE_LIMIT history values are divided by the maximum over this unit.
+const int HISTORY_SCALE_UNIT = 10000;
 
 inline int countBits(Bitboard b) { return __builtin_popcountll(b); }
 inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
@@ -114,7 +124,7 @@ int bishopPairAndMobility(Bitboard bishops) {
     const int square = lowestSquare(rest);
     rest &= rest - 1;
     if (Near[square] & rest) score += BISHOP_PAIR;
-    score += 2 * B.bishopMobility(square);
+    score += BISHOP_MOBILITY_WEIGHT * B.bishopMobility(square);
   }
   return score;
 }
@@ -209,11 +219,12 @@ short Evaluator::evaluate() {
   const int black = B.BlackScore;
 
   // Material counts for more as material comes off.
-  const int scale = 5000000 / ((white + black) / 2 + 45000);
+  const int scale = MATERIAL_SCALE / ((white + black) / 2 + MATERIAL_SCALE_BASE);
   const int material = ((white - black) * scale) / 100;
 
   // Each king's safety is weighted by the attacking side's material.
-  int score = evalKing(0) * black / 4000 - evalKing(1) * white / 4000;
+  int score = evalKing(0) * black / KING_SAFETY_MATERIAL_UNIT;
+  score -= evalKing(1) * white / KING_SAFETY_MATERIAL_UNIT;
   score += B.Side == 0 ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
 
   if (black <= ENDGAME_MATERIAL) score -= KingCenterBonus[B.BlackKingSquare];
@@ -257,7 +268,7 @@ int Evaluator::distanceCalc(int a, int b) {
 }
 
 int Evaluator::scoreMoves(Move* first, Move* last, MOVESCORE* out, int ply, Move hashMove, HIST* hist) {
-  const int divisor = hist->max > HISTORY_SCALE_LIMIT ? hist->max / 10000 : 1;
+  const int divisor = hist->max > HISTORY_SCALE_LIMIT ? hist->max / HISTORY_SCALE_UNIT : 1;
   const bool hasSlots = ply >= 0 && ply < PLY_SLOTS;
   const Move pvMove = hasSlots ? pv[ply] : 0;
   const Move killerMove = hasSlots ? killer[ply] : 0;
