@@ -13,8 +13,6 @@ namespace {
 
 const uint64_t SIDE_KEY = 1;  // folded into the key when Black is to move
 
-inline Bitboard bit(int square) { return (Bitboard)1 << square; }
-
 // Squares of the castling kings and rooks.
 const int A8 = 0, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
 const int A1 = 56, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
@@ -59,12 +57,12 @@ constexpr RightsMasks RightsKept = makeRightsMasks();
 
 // One castling: the king's target, the rook's move and the right it uses.
 struct CastlingMove {
-  int kingTo, rookFrom, rookTo, right, maskIndex;
+  int kingFrom, kingTo, rookFrom, rookTo, right, maskIndex;
 };
-const CastlingMove Castlings[4] = {{G1, H1, F1, WHITE_SHORT, 0},
-                                   {C1, A1, D1, WHITE_LONG, 1},
-                                   {G8, H8, F8, BLACK_SHORT, 2},
-                                   {C8, A8, D8, BLACK_LONG, 3}};
+const CastlingMove Castlings[4] = {{E1, G1, H1, F1, WHITE_SHORT, 0},
+                                   {E1, C1, A1, D1, WHITE_LONG, 1},
+                                   {E8, G8, H8, F8, BLACK_SHORT, 2},
+                                   {E8, C8, A8, D8, BLACK_LONG, 3}};
 
 // The castling of side Us whose king lands on the square, or nullptr.
 template <int Us>
@@ -75,8 +73,8 @@ const CastlingMove* castlingTo(int to) {
   return nullptr;
 }
 
-// Score rows: a white piece uses row code, a black one row 7 - code (so 7 - code for any
-// black code; an empty square reads an all-zero row either way).
+// The Score row of a piece code of side Us: the code for White, 7 - code for Black. The empty
+// code gives row 0 or 7, both all zero.
 template <int Us>
 inline int scoreRow(int code) {
   return Us == WHITE ? code : 7 - code;
@@ -91,7 +89,7 @@ const int KEPT_KEYS = KEY_HISTORY_SIZE / 2;
 Bitboard rotate(Bitboard b, const int* squareAtBit) {
   Bitboard result = 0;
   for (int i = 0; i < 64; ++i)
-    if ((b >> squareAtBit[i]) & 1) result |= bit(i);
+    if ((b >> squareAtBit[i]) & 1) result |= squareBit(i);
   return result;
 }
 
@@ -165,13 +163,13 @@ void Board::setupBoard(const char* fen) {
       continue;
     }
     HashKey ^= H.PieceKeys[s][code + 6];
-    this->*PieceBoard[code + 6] |= bit(s);
+    this->*PieceBoard[code + 6] |= squareBit(s);
     if (code > 0) {
-      WhitePieces |= bit(s);
+      WhitePieces |= squareBit(s);
       WhiteScore += Score[code][s];
       if (code == KING) WhiteKingSquare = s;
     } else {
-      BlackPieces |= bit(s);
+      BlackPieces |= squareBit(s);
       BlackScore += Score[7 - code][s];
       if (code == -KING) BlackKingSquare = s;
     }
@@ -184,10 +182,8 @@ void Board::setupBoard(const char* fen) {
   // Rights whose king or rook is not on its square cannot be used: castling would move
   // pieces that are not there. They are dropped.
   for (const CastlingMove& c : Castlings) {
-    const int king = c.right <= WHITE_SHORT ? KING : -KING;
-    const int kingFrom = c.right <= WHITE_SHORT ? E1 : E8;
-    if (Squares[kingFrom] != king || Squares[c.rookFrom] != (king > 0 ? ROOK : -ROOK))
-      Castling &= ~c.right;
+    const int sign = c.kingFrom == E1 ? 1 : -1;
+    if (Squares[c.kingFrom] != sign * KING || Squares[c.rookFrom] != sign * ROOK) Castling &= ~c.right;
   }
   // An en-passant square must lie behind an enemy pawn that has just made a double push:
   // empty, on the sixth rank for White to move with a black pawn in front of it (the third
@@ -324,7 +320,7 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
   enemyScore -= Score[scoreRow<1 - Us>(victim)][to];
   Castling &= RightsKept.from[Us][from] & RightsKept.to[Us][to];
 
-  const Bitboard fromTo = bit(from) | bit(to);
+  const Bitboard fromTo = squareBit(from) | squareBit(to);
   own ^= fromTo;
   this->*PieceBoard[piece + 6] ^= fromTo;
   if (piece == sign * PAWN) {
@@ -342,8 +338,8 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
   if (victim * sign < 0) {
     HashKey ^= H.PieceKeys[to][victim + 6];
     FiftyMoves = 0;
-    enemy ^= bit(to);
-    this->*PieceBoard[victim + 6] ^= bit(to);
+    enemy ^= squareBit(to);
+    this->*PieceBoard[victim + 6] ^= squareBit(to);
     undo.captured = (int8_t)victim;
   }
 
@@ -351,8 +347,8 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
     const int promoted = sign * PromotedPiece[promotion];
     ownScore += Score[scoreRow<Us>(promoted)][to];
     HashKey ^= H.PieceKeys[to][piece + 6] ^ H.PieceKeys[to][promoted + 6];
-    this->*PieceBoard[piece + 6] ^= bit(to);
-    this->*PieceBoard[promoted + 6] |= bit(to);
+    this->*PieceBoard[piece + 6] ^= squareBit(to);
+    this->*PieceBoard[promoted + 6] |= squareBit(to);
     Squares[to] = (int8_t)promoted;
   } else {
     ownScore += Score[scoreRow<Us>(piece)][to];
@@ -361,8 +357,8 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
   if (special) {
     if (piece == sign * PAWN) {
       const int taken = to + sign * 8;
-      enemy ^= bit(taken);
-      (Us == WHITE ? BlackPawns : WhitePawns) ^= bit(taken);
+      enemy ^= squareBit(taken);
+      (Us == WHITE ? BlackPawns : WhitePawns) ^= squareBit(taken);
       Squares[taken] = EMPTY;
       OccupiedR90 &= MIRR90[taken];
       OccupiedRU45 &= MIRU45[taken];
@@ -425,8 +421,8 @@ void Board::unmakeMove(int from, int to, int promotion, int special, int capture
   if (special) {
     if (standing == sign * PAWN) {
       const int taken = to + sign * 8;
-      enemy ^= bit(taken);
-      (Us == WHITE ? BlackPawns : WhitePawns) ^= bit(taken);
+      enemy ^= squareBit(taken);
+      (Us == WHITE ? BlackPawns : WhitePawns) ^= squareBit(taken);
       Squares[taken] = (int8_t)(-sign * PAWN);
     } else if (const CastlingMove* c = castlingTo<Us>(to)) {
       (Us == WHITE ? WhiteRooks : BlackRooks) ^= CastleMask[c->maskIndex];
@@ -439,18 +435,18 @@ void Board::unmakeMove(int from, int to, int promotion, int special, int capture
   int piece = standing;
   if (promotion) {
     piece = sign * PAWN;
-    this->*PieceBoard[piece + 6] ^= bit(to);
-    this->*PieceBoard[standing + 6] ^= bit(to);
+    this->*PieceBoard[piece + 6] ^= squareBit(to);
+    this->*PieceBoard[standing + 6] ^= squareBit(to);
   }
-  const Bitboard fromTo = bit(from) | bit(to);
+  const Bitboard fromTo = squareBit(from) | squareBit(to);
   own ^= fromTo;
   this->*PieceBoard[piece + 6] ^= fromTo;
   if (piece == sign * KING) (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = from;
   Squares[to] = (int8_t)captured;
   Squares[from] = (int8_t)piece;
   if (captured) {
-    enemy ^= bit(to);
-    this->*PieceBoard[captured + 6] ^= bit(to);
+    enemy ^= squareBit(to);
+    this->*PieceBoard[captured + 6] ^= squareBit(to);
   }
 }
 
@@ -485,8 +481,8 @@ void Board::undoNullMove(UNDO undo) {
 // Legality, draw and result tests
 
 int Board::legalPosition() const {
-  const Bitboard whiteLong = bit(C1) | bit(D1) | bit(E1), whiteShort = bit(E1) | bit(F1) | bit(G1);
-  const Bitboard blackLong = bit(C8) | bit(D8) | bit(E8), blackShort = bit(E8) | bit(F8) | bit(G8);
+  const Bitboard whiteLong = squareBit(C1) | squareBit(D1) | squareBit(E1), whiteShort = squareBit(E1) | squareBit(F1) | squareBit(G1);
+  const Bitboard blackLong = squareBit(C8) | squareBit(D8) | squareBit(E8), blackShort = squareBit(E8) | squareBit(F8) | squareBit(G8);
   switch (Castled) {
     case WHITE_LONG: return (controlledBy(BLACK) & whiteLong) == 0;
     case WHITE_SHORT: return (controlledBy(BLACK) & whiteShort) == 0;

@@ -23,6 +23,8 @@ const short WHITE_LONG_CASTLE = (short)0x8EBC;   // e1c1
 const short BLACK_SHORT_CASTLE = (short)0x8184;  // e8g8
 const short BLACK_LONG_CASTLE = (short)0x8084;   // e8c8
 
+inline Bitboard squareBit(int square) { return (Bitboard)1 << square; }
+
 inline int moveFrom(int move) { return move & 63; }
 inline int moveTo(int move) { return (move >> 6) & 63; }
 inline int movePromotion(int move) { return (move >> 12) & 7; }

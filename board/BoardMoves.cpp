@@ -3,7 +3,6 @@
 
 namespace {
 
-inline Bitboard bit(int square) { return (Bitboard)1 << square; }
 inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
 
 const Bitboard RANK_8 = 0xFFull;
@@ -14,10 +13,10 @@ const Bitboard RANK_3 = 0xFFull << 40;
 const Bitboard RANK_1 = 0xFFull << 56;
 
 // Squares that must be empty for each castling.
-const Bitboard WHITE_SHORT_PATH = bit(61) | bit(62);
-const Bitboard WHITE_LONG_PATH = bit(57) | bit(58) | bit(59);
-const Bitboard BLACK_SHORT_PATH = bit(5) | bit(6);
-const Bitboard BLACK_LONG_PATH = bit(1) | bit(2) | bit(3);
+const Bitboard WHITE_SHORT_PATH = squareBit(61) | squareBit(62);  // f1 g1
+const Bitboard WHITE_LONG_PATH = squareBit(57) | squareBit(58) | squareBit(59);  // b1 c1 d1
+const Bitboard BLACK_SHORT_PATH = squareBit(5) | squareBit(6);  // f8 g8
+const Bitboard BLACK_LONG_PATH = squareBit(1) | squareBit(2) | squareBit(3);  // b8 c8 d8
 
 const int PROMOTION_KNIGHT = 4;
 
@@ -82,13 +81,13 @@ class Generator {
 
   // Pawn by pawn, its captures onto `targets` and then, when wanted, its en-passant capture.
   void pawnCaptures(Bitboard targets, int lastPromotion, bool withEnPassant) {
-    const Bitboard enPassant = withEnPassant && b.EnPassant != -1 ? bit(b.EnPassant) : 0;
+    const Bitboard enPassant = withEnPassant && b.EnPassant != -1 ? squareBit(b.EnPassant) : 0;
     for (Bitboard p = pawns; p; p &= p - 1) {
       const int from = lowestSquare(p);
       const Bitboard attacks = Army<Us>::pawnAttacks(from);
       for (Bitboard t = attacks & targets; t; t &= t - 1) {
         const int to = lowestSquare(t);
-        if (bit(to) & Army<Us>::lastRank)
+        if (squareBit(to) & Army<Us>::lastRank)
           w.addPromotions(from, to, lastPromotion);
         else
           w.add(from, to);
@@ -113,7 +112,7 @@ class Generator {
     for (Bitboard t = (single | twice) & targets; t; t &= t - 1) {
       const int to = lowestSquare(t);
       const int oneBack = to - Army<Us>::forward;
-      w.add(pawns & bit(oneBack) ? oneBack : oneBack - Army<Us>::forward, to);
+      w.add(pawns & squareBit(oneBack) ? oneBack : oneBack - Army<Us>::forward, to);
     }
   }
 
