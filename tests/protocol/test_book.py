@@ -1,0 +1,146 @@
+"""The opening book through the protocol: makebook and makewinbook write "openings.bin"
+from "openings.pgn" in the working directory, and the engine plays its book moves."""
+
+import struct
+import unittest
+
+from harness import run_engine, xboard_replies
+
+INDEX_BYTES = 131072
+GAME = '[Event "book"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
+SHORT_CLOCK = "time 300\notim 300\n"  # three seconds: a search, when one runs, ends soon
+
+
+def square(name):
+    return (ord(name[0]) - ord("a")) + 8 * (ord("8") - ord(name[1]))
+
+
+def code(move):
+    return square(move[:2]) + 64 * square(move[2:4])
+
+
+def read_book(test, data):
+    """The buckets of a book file as {k: [(key, move, weight, reserved, score), ...]},
+    checking the layout: the index in front, the buckets in increasing order with no gaps."""
+    buckets = {}
+    if not data:
+        return buckets
+    test.assertGreaterEqual(len(data), INDEX_BYTES)
+    index = struct.unpack("<32768I", data[:INDEX_BYTES])
+    at = INDEX_BYTES
+    for k, entry in enumerate(index):
+        if entry == 0:
+            continue
+        test.assertEqual(at, 4 * entry, "bucket %d" % k)
+        (count,) = struct.unpack_from("<I", data, at)
+        records = []
+        for i in range(count):
+            low, high, move, weight, reserved, score = struct.unpack_from("<IIhhhh", data, at + 4 + 16 * i)
+            test.assertEqual(k, high >> 17, "a record in the bucket of its key")
+            records.append(((high << 32) | low, move, weight, reserved, score))
+        buckets[k] = records
+        at += 4 + 16 * count
+    test.assertEqual(len(data), at, "the buckets fill the file")
+    return buckets
+
+
+def records_of(buckets):
+    return [r for k in sorted(buckets) for r in buckets[k]]
+
+
+def without_book_lines(lines):
+    return [line for line in lines if line != "no book found" and not line.startswith("Book moves: ")]
+
+
+class BookMakerCommands(unittest.TestCase):
+    def test_makebook_writes_the_book_and_says_how_many_records(self):
+        lines = xboard_replies(self, "makebook 1 4 0\n", files={"openings.pgn": GAME * 2})
+        self.assertEqual(["Loading PGN-file openings.pgn!", "MxPlay: 1000", "got here!",
+                          "Loading binary openingbook to write!", "intotaal: 4 posities"], lines)
+
+    def test_book_layout_and_records(self):
+        run = run_engine("xboard\nmakebook 1 4 0\n", files={"openings.pgn": GAME * 2})
+        self.assertEqual(0, run.returncode)
+        records = records_of(read_book(self, run.files["openings.bin"]))
+        self.assertEqual(sorted([(code("e2e4"), 1000, 0, 1), (code("e7e5"), 1000, 0, -1),
+                                 (code("g1f3"), 1000, 0, 1), (code("b8c6"), 1000, 0, -1)]),
+                         sorted(r[1:] for r in records))
+        self.assertEqual(4, len({r[0] for r in records}), "four positions")
+
+    def test_makewinbook_keeps_the_winners_moves(self):
+        pgn = GAME.replace("1-0", "0-1")
+        run = run_engine("xboard\nmakewinbook 1 4 0\n", files={"openings.pgn": pgn})
+        records = records_of(read_book(self, run.files["openings.bin"]))
+        self.assertEqual(sorted([code("e7e5"), code("b8c6")]), sorted(r[1] for r in records))
+
+    def test_missing_pgn_writes_nothing(self):
+        lines = xboard_replies(self, "makebook 1 4 0\n")
+        self.assertEqual(["Could not find PGN-file openings.pgn!"], lines)
+        run = run_engine("xboard\nmakebook 1 4 0\n")
+        self.assertNotIn("openings.bin", run.files)
+
+    def test_refused_move_waits_for_a_line(self):
+        # The empty line lets the maker go on; the ping after it is a command again.
+        pgn = '[Result "1-0"]\n1. e4 Ke5 Nf6 1-0\n'
+        lines = xboard_replies(self, "makebook 1 4 0\n\nping 7\n", files={"openings.pgn": pgn})
+        self.assertIn("Illegal move (impossible move): Ke5", lines)
+        self.assertEqual(["intotaal: 3 posities", "pong 7"], lines[-2:])
+
+    def test_quit_answer_stops_the_maker_only(self):
+        pgn = '[Result "1-0"]\n1. e4 Ke5 Nf6 1-0\n'
+        run = run_engine("xboard\nmakebook 1 4 0\nquit\nping 8\n", files={"openings.pgn": pgn})
+        self.assertEqual(0, run.returncode)
+        self.assertNotIn("got here!", run.lines)
+        self.assertIn("pong 8", run.lines)
+        self.assertNotIn("openings.bin", run.files)
+
+    def test_makebook_before_the_set_up_and_on_absurd_input_ends_soundly(self):
+        rubbish = bytes((i * 37) & 255 for i in range(20000))
+        pgn = (b'[Result "1-0"]\n' + b"{" * 3000 + b"\n" + b"e" * 3000 + b"\n" + b"(" * 100 + b")" * 100
+               + b"\n1. e4\n" + rubbish)
+        for commands in ["makebook 1 1000 0\nxboard\nping 1\n", "xboard\nmakebook 0 100000 0\nping 1\n"]:
+            run = run_engine(commands, files={"openings.pgn": pgn})
+            self.assertEqual(0, run.returncode, commands)
+
+
+class BookMoves(unittest.TestCase):
+    def book(self):
+        run = run_engine("xboard\nmakebook 1 10 0\n", files={"openings.pgn": GAME * 2})
+        return run.files["openings.bin"]
+
+    def test_engine_answers_from_the_book_as_black_and_as_white(self):
+        book = self.book()
+        lines = xboard_replies(self, "easy\nnew\nusermove e2e4\n", board=None, files={"openings.bin": book})
+        self.assertEqual(["Book moves: 1", "move e7e5"], lines)
+        lines = xboard_replies(self, "easy\nnew\nusermove e2e4\nusermove g1f3\n", board=None,
+                               files={"openings.bin": book})
+        self.assertEqual(["Book moves: 1", "move e7e5", "Book moves: 1", "move b8c6"], lines)
+        lines = xboard_replies(self, "easy\nnew\nforce\nusermove e2e4\nusermove e7e5\ngo\n", board=None,
+                               files={"openings.bin": book})
+        self.assertEqual(["Book moves: 1", "move g1f3"], lines)
+
+    def test_out_of_book_the_engine_searches(self):
+        lines = xboard_replies(self, "easy\nnew\n" + SHORT_CLOCK + "usermove d2d4\n", board=None,
+                               files={"openings.bin": self.book()})
+        self.assertEqual("Book moves: 0", lines[0])
+        self.assertTrue(any(line.startswith("move ") for line in lines), lines)
+        self.assertTrue(any(line.startswith("NPS: ") for line in lines), lines)
+
+    def test_book_made_during_the_run_is_used_when_a_book_was_open(self):
+        empty_book = b""
+        commands = "easy\nmakebook 1 10 0\nnew\nusermove e2e4\n"
+        lines = xboard_replies(self, commands, board=None,
+                               files={"openings.pgn": GAME * 2, "openings.bin": empty_book})
+        self.assertEqual(["Book moves: 1", "move e7e5"], lines[-2:])
+
+    def test_book_missing_at_set_up_stays_missing(self):
+        commands = "easy\nmakebook 1 10 0\nnew\n" + SHORT_CLOCK + "usermove e2e4\n"
+        lines = xboard_replies(self, commands, board=None, files={"openings.pgn": GAME * 2})
+        self.assertIn("no book found", lines)
+        self.assertNotIn("move e7e5", lines[:lines.index("no book found") + 1])
+        self.assertTrue(without_book_lines(lines)[-1].startswith("NPS: ") or
+                        any(line.startswith("move ") for line in lines), lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
