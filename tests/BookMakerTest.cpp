@@ -1,7 +1,5 @@
 // The PGN book maker: what it records, weighs, filters and writes, and how it copes with
 // games, comments and lines of any size.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 
