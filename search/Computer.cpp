@@ -1,5 +1,6 @@
 #include "search/Computer.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,7 +181,7 @@ int Computer::computeScore(int alpha, int beta, int depth, int ply, int nullDept
       BestMoveCache = bestMove;
       Eval.recordKiller(ply, bestMove);
       int& value = history.value[moveFrom(bestMove)][moveTo(bestMove)];
-      value += depth;
+      value = value > INT_MAX - depth ? INT_MAX : value + depth;  // a long ponder search cannot overflow it
       if (value > history.max) history.max = value;
       storeScore(best, bestMove, HASH_LOWER, depth);
       return best;

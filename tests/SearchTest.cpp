@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -359,6 +360,26 @@ TEST_F(Search, AShallowTableEntryStillGivesItsMove) {
   EXPECT_LE(1, C.hashHits);
   EXPECT_LE(1, C.hashMoveNodes);
   EXPECT_LE(1, Eval.hashMoveHits);
+}
+
+TEST_F(Search, AHistoryValueStopsAtTheLargestInt) {
+  // With a window that every move fails high on, the hash move e2e4 cuts off
+  // at once and its history value is raised by the depth.
+  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  C.initialize();
+  const int e2 = 52, e4 = 36;
+  short moves[MAX_MOVES];
+  short* end = B.getMoveList(moves);
+  short e2e4 = 0;
+  for (short* m = moves; m < end; m++)
+    if (moveFrom(*m) == e2 && moveTo(*m) == e4) e2e4 = *m;
+  ASSERT_EQ(1, H.updateHash(B.getKey(), B.getSide(), 0, e2e4, HASH_EXACT, 8));
+  C.history.value[e2][e4] = INT_MAX - 1;
+  C.computeScore(-SCORE_INF, -SCORE_INF + 1, 32, 2, 1);
+  EXPECT_EQ(1, C.firstCuts);
+  EXPECT_EQ(INT_MAX, C.history.value[e2][e4]);
+  EXPECT_EQ(INT_MAX, C.history.max);
+  EXPECT_EQ(e2e4, Eval.killer[2]);
 }
 
 TEST_F(Search, MateAndStalemateInsideTheSearch) {
