@@ -280,7 +280,7 @@ UNDO Board::doMove(short move) {
   undo.enPassant = (int8_t)EnPassant;
   undo.captured = 0;
   undo.castling = (int8_t)Castling;
-  undo.fiftyMoves = (int16_t)FiftyMoves;
+  undo.fiftyMoves = FiftyMoves;
   undo.whiteScore = (int16_t)WhiteScore;
   undo.blackScore = (int16_t)BlackScore;
   undo.occupiedR90 = OccupiedR90;

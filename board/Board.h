@@ -41,7 +41,7 @@ struct UNDO {
   int8_t enPassant;    // -1 for none
   int8_t captured;     // the piece taken on the target square, 0 also for en passant
   int8_t castling;
-  int16_t fiftyMoves;  // 16 bits so that long lines of quiet moves come back exactly
+  int32_t fiftyMoves;  // as wide as the counter, so that any count comes back exactly
   int16_t whiteScore;
   int16_t blackScore;
   uint64_t occupiedR90;

@@ -193,6 +193,18 @@ TEST_F(BoardMakeMoveTest, FiftyMoveCounter) {
   EXPECT_EQ(B.FiftyMoves, 0);
 }
 
+TEST_F(BoardMakeMoveTest, LargeCountersComeBackExactly) {
+  for (int count : {127, 128, 255, 40000}) {
+    setup(START_FEN);
+    B.FiftyMoves = count;
+    const short m = findMove(B, "g1f3");
+    const UNDO undo = B.doMove(m);
+    EXPECT_EQ(B.FiftyMoves, count + 1);
+    B.undoMove(m, undo);
+    EXPECT_EQ(B.FiftyMoves, count);
+  }
+}
+
 TEST_F(BoardMakeMoveTest, NullMove) {
   setup("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   B.Castled = 2;
