@@ -160,6 +160,26 @@ TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
   EXPECT_EQ(moves, expected);
 }
 
+TEST_F(BookMakerTest, OnlyBracesAndParenthesesStartSkipping) {
+  // e5{good} is dropped whole; ")", "!", ";" and the comment's words are read as moves and
+  // refused (standard input is at its end, so each becomes move 0 of the position after e4),
+  // and so is Nf3, read with Black to move.
+  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 e5{good} ) ! ; words 2. Nf3\n");
+  size_t refusals = 0;
+  for (size_t at = output.find("Illegal move"); at != std::string::npos; at = output.find("Illegal move", at + 1))
+    refusals++;
+  EXPECT_EQ(refusals, 5u);
+  const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
+  std::vector<OPMOVE> found = records();
+  std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 1000, -1)};
+  if (bookBucketOf(afterE4) < bookBucketOf(start)) std::swap(expected[0], expected[1]);
+  EXPECT_EQ(recordsText(found), recordsText(expected));
+
+  // A parenthesis inside a comment counts: the comment goes on to the end of the file.
+  makeBook("[Result \"1-0\"]\n1. e4 { see ( } e5\n2. Nf3 Nc6\n");
+  EXPECT_EQ(records().size(), 1u);
+}
+
 TEST_F(BookMakerTest, TagsSetUpGames) {
   // A game from a set-up position records nothing; an unknown result is named.
   EXPECT_EQ(makeBook("[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n1. e4 1-0\n"),
