@@ -32,8 +32,8 @@ inline int nodeRate(long long nodes, int milliseconds) {
 // input; used by the tests that feed the engine's standard input.
 inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
 
-// Tablebase directory list (added by helper I for the tablebase code): the characters
-// that separate its directories. No ':' here, which belongs to drive letters.
+// Characters that separate the directories of the tablebase directory list
+// (no ':', which belongs to drive letters).
 const char* const TABLEBASE_PATH_SEPARATORS = ",;";
 
 #else
@@ -49,8 +49,6 @@ inline int nodeRate(long long nodes, int milliseconds) {
 
 inline int openPipe(int fds[2]) { return pipe(fds); }
 
-// Tablebase directory list (added by helper I for the tablebase code): the characters
-// that separate its directories.
 const char* const TABLEBASE_PATH_SEPARATORS = ",;:";
 
 #endif

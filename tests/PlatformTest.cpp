@@ -43,4 +43,8 @@ TEST(Platform, TextBookConverterOnlyInTheLinuxBuild) {
   EXPECT_EQ(windowsBuild() ? 0 : 1, BRENVALOR_TEXT_BOOK_CONVERTER);
 }
 
+TEST(Platform, TablebaseDirectorySeparators) {
+  EXPECT_STREQ(windowsBuild() ? ",;" : ",;:", TABLEBASE_PATH_SEPARATORS);
+}
+
 }  // namespace
