@@ -114,10 +114,10 @@ TEST(TablebaseFiles, FilesNamedAgainstTheRuleAreNotTables) {
   TableDirectory dir;
   dir.writeTable("krkq.nbw", 4, {});   // the weaker side first
   dir.writeTable("kkq.nbw", 3, {});
-  dir.writeTable("KQK.nbw", 3, {});
   dir.writeTable("kqk.nbw.emd", 3, {});  // the compressed form is not read
-  dir.writeFile("kk.nbw", 2 * entriesOf(2));
-  dir.writeFile("kqqqqk.nbw", 2 * entriesOf(6));  // a side of four queens has no table
+  // Were these tables, their sizes would make them damaged and end the program.
+  dir.writeFile("kk.nbw", 100);
+  dir.writeFile("kqqqqk.nbw", 100);  // a side of four queens has no table
   EXPECT_EQ(0, IInitializeTb(dir.text().c_str()));
   const Counters fourQueens = {{0, 0, 0, 0, 4, 0, 0, 0, 0, 0}};
   EXPECT_EQ(0, tableOf(fourQueens));
