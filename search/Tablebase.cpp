@@ -20,6 +20,7 @@ const int MAX_SIDE_MEN = MAX_MEN - 2;  // men besides the two kings
 const int QUEEN_KIND = 4;
 const int KIND_LIMIT = 5;              // a count of one kind is 0 to 4: base-5 digits
 const int SIDE_CODES = 3125;           // 5^5
+const int SIDE_COUNT = 126;            // sides of at most four men: 9! / (4! 5!)
 const char KIND_LETTERS[TB_KINDS] = {'p', 'n', 'b', 'r', 'q'};
 const char* const SIDE_SUFFIXES[2] = {".nbw", ".nbb"};
 const int NAME_SIZE = 16;              // "kqqqqk" and the like with a suffix: at most 14 bytes
@@ -38,7 +39,7 @@ struct SideMen {
 
 // Every side of at most four men, numbered; indexOfCode maps a code to its number.
 struct SideTable {
-  SideMen sides[SIDE_CODES];
+  SideMen sides[SIDE_COUNT];
   int sideCount;
   short indexOfCode[SIDE_CODES];  // -1 for codes of more than four men
 };
@@ -55,7 +56,7 @@ constexpr SideTable makeSideTable() {
       rest /= KIND_LIMIT;
     }
     table.indexOfCode[code] = -1;
-    if (side.men > MAX_SIDE_MEN) continue;
+    if (side.men > MAX_SIDE_MEN || table.sideCount == SIDE_COUNT) continue;
     table.indexOfCode[code] = static_cast<short>(table.sideCount);
     table.sides[table.sideCount++] = side;
   }
@@ -64,7 +65,7 @@ constexpr SideTable makeSideTable() {
 
 // Codes with the pawns in the lowest digit and the queens in the highest.
 constexpr SideTable Sides = makeSideTable();
-constexpr int SIDE_COUNT = Sides.sideCount;  // 126
+static_assert(Sides.sideCount == SIDE_COUNT, "every side of at most four men has its number");
 
 struct TableFile {
   char path[PATH_SIZE];  // empty: not registered
@@ -264,7 +265,8 @@ unsigned char* cacheEntryFor(int table, int side, uint64_t block) {
 
 int IInitializeTb(const char* directories) {
   VTbCloseFiles();
-  VTbClearCache();
+  Cache = nullptr;  // the blocks cached were read for the tables forgotten now
+  CacheEntries = 0;
   forgetTables();
   const char* start = directories ? directories : "";
   for (;;) {

@@ -56,15 +56,16 @@ const int TB_BLOCK_SIZE = 8192;
 typedef uint64_t (*TbIndexFunction)(const unsigned* white, const unsigned* black, unsigned enPassant,
                                     int invert);
 
-// Forgets the tables found before, then registers the table files found in the listed
-// directories (separated as TABLEBASE_PATH_SEPARATORS in frontend/Platform.h says).
+// Forgets the tables found before and the cache, then registers the table files found in
+// the listed directories (separated as TABLEBASE_PATH_SEPARATORS in frontend/Platform.h says).
 // Returns the largest number of men among the tables found, 0 for none. A damaged or
 // unreadable table file ends the program with status 1 after a message beginning "*** ".
 int IInitializeTb(const char* directories);
 
 // Closes the open table files, takes the block of `size` bytes as the cache (size / 8260
 // entries), empties it and opens the registered files for the probes. Returns 1 when the
-// cache has at least one entry. The block stays the caller's memory; it must outlive the probes.
+// cache has at least one entry. The block stays the caller's memory; it must last until the
+// next IInitializeTb or FTbSetCacheSize.
 int FTbSetCacheSize(void* block, unsigned long size);
 void VTbCloseFiles();
 void VTbClearCache();
