@@ -126,43 +126,54 @@ int readSquare(const char* p) {
 
 void Board::setupBoard(const char* fen) {
   FiftyMoves = 0;
-  WhiteScore = BlackScore = 0;
-  HashKey = 0;
   std::memset(Squares, 0, sizeof Squares);
-
   const char* p = readPlacement(fen, Squares);
 
   if (*p == 'W' || *p == 'w') Side = WHITE;
   if (*p == 'B' || *p == 'b') Side = BLACK;
-  if (Side == BLACK) HashKey ^= SIDE_KEY;
   for (int i = 0; i < 2 && *p; ++i) ++p;
+  readRightsAndEnPassant(p);
 
+  fillBoards();
+  dropUnusableRights();
+
+  HashKey = Side == BLACK ? SIDE_KEY : 0;
+  for (int s = 0; s < 64; ++s)
+    if (Squares[s] != EMPTY) HashKey ^= H.PieceKeys[s][Squares[s] + 6];
+  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
+  HashKey ^= H.CastleKeys[Castling];
+  HistoryIndex = 0;
+  KeyHistory[0] = HashKey;
+}
+
+// The castling field and the en-passant field, when the text goes on that far.
+void Board::readRightsAndEnPassant(const char* p) {
   Castling = 0;
   EnPassant = -1;
-  if (*p) {
-    do {
-      switch (*p++) {
-        case 'K': Castling |= WHITE_SHORT; break;
-        case 'Q': Castling |= WHITE_LONG; break;
-        case 'k': Castling |= BLACK_SHORT; break;
-        case 'q': Castling |= BLACK_LONG; break;
-        default: break;
-      }
-    } while (*p && *p != ' ');
-    if (*p && p[1] && p[1] != '-') EnPassant = readSquare(p + 1);
-  }
+  if (!*p) return;
+  do {
+    switch (*p++) {
+      case 'K': Castling |= WHITE_SHORT; break;
+      case 'Q': Castling |= WHITE_LONG; break;
+      case 'k': Castling |= BLACK_SHORT; break;
+      case 'q': Castling |= BLACK_LONG; break;
+      default: break;
+    }
+  } while (*p && *p != ' ');
+  if (*p && p[1] && p[1] != '-') EnPassant = readSquare(p + 1);
+}
 
+// Builds the piece and colour boards, the occupancy in all layouts, the sums and the king
+// squares from the square array. A colour keeps one king: a second one is left off the board.
+void Board::fillBoards() {
   WhiteKnights = WhiteBishops = WhiteQueens = WhitePawns = WhiteRooks = WhiteKing = 0;
   BlackKnights = BlackBishops = BlackQueens = BlackPawns = BlackRooks = BlackKing = 0;
   WhitePieces = BlackPieces = 0;
+  WhiteScore = BlackScore = 0;
   for (int s = 0; s < 64; ++s) {
     const int code = Squares[s];
-    if (code == EMPTY) continue;
-    if ((code == KING && WhiteKing) || (code == -KING && BlackKing)) {
-      Squares[s] = EMPTY;  // one king per colour: a second one is left off the board
-      continue;
-    }
-    HashKey ^= H.PieceKeys[s][code + 6];
+    if ((code == KING && WhiteKing) || (code == -KING && BlackKing)) Squares[s] = EMPTY;
+    if (Squares[s] == EMPTY) continue;
     this->*PieceBoard[code + 6] |= squareBit(s);
     if (code > 0) {
       WhitePieces |= squareBit(s);
@@ -178,28 +189,23 @@ void Board::setupBoard(const char* fen) {
   OccupiedR90 = rotateR90(Occupied);
   OccupiedRU45 = rotateUp45(Occupied);
   OccupiedRD45 = rotateDown45(Occupied);
+}
 
-  // Rights whose king or rook is not on its square cannot be used: castling would move
-  // pieces that are not there. They are dropped.
+// Rights whose king or rook is not on its square cannot be used: castling would move pieces
+// that are not there. An en-passant square must lie behind an enemy pawn that has just made a
+// double push: empty, on the sixth rank with a black pawn in front of it for White to move (the
+// third rank and a white pawn for Black); otherwise the capture would take a pawn that is not
+// there. Both are dropped.
+void Board::dropUnusableRights() {
   for (const CastlingMove& c : Castlings) {
     const int sign = c.kingFrom == E1 ? 1 : -1;
     if (Squares[c.kingFrom] != sign * KING || Squares[c.rookFrom] != sign * ROOK) Castling &= ~c.right;
   }
-  // An en-passant square must lie behind an enemy pawn that has just made a double push:
-  // empty, on the sixth rank for White to move with a black pawn in front of it (the third
-  // rank and a white pawn for Black). Otherwise the capture would take a pawn that is not there.
-  if (EnPassant != -1) {
-    const int pawnSquare = Side == WHITE ? EnPassant + 8 : EnPassant - 8;
-    const int row = EnPassant / 8;
-    if (row != (Side == WHITE ? 2 : 5) || Squares[EnPassant] != EMPTY ||
-        Squares[pawnSquare] != (Side == WHITE ? -PAWN : PAWN))
-      EnPassant = -1;
-  }
-
-  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
-  HashKey ^= H.CastleKeys[Castling];
-  HistoryIndex = 0;
-  KeyHistory[0] = HashKey;
+  if (EnPassant == -1) return;
+  const int sign = Side == WHITE ? 1 : -1;
+  const int enPassantRow = Side == WHITE ? 2 : 5;
+  if (EnPassant / 8 != enPassantRow || Squares[EnPassant] != EMPTY || Squares[EnPassant + 8 * sign] != -sign * PAWN)
+    EnPassant = -1;
 }
 
 Bitboard Board::rotateR90(Bitboard b) const { return rotate(b, RR90); }

@@ -138,6 +138,9 @@ class Board {
   int EGTBProbe(int ply, int* score);
 
  private:
+  void readRightsAndEnPassant(const char* p);
+  void fillBoards();
+  void dropUnusableRights();
   template <int Us> void makeMove(int from, int to, int promotion, int special, UNDO& undo);
   template <int Us> void unmakeMove(int from, int to, int promotion, int special, int captured);
   template <int Us> short* generateMoves(short* out, short* end) const;
