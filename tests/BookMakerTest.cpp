@@ -100,7 +100,8 @@ TEST_F(BookMakerTest, WeightsAreSharesInThousandthsAndFiltersDropRecords) {
       {Filters{0, 1, 0, 0, -100}, {record(start, codeOf("e2e4"), 666, 2), record(start, codeOf("d2d4"), 333, -1)}},
   };
   for (const Case& c : cases) {
-    makeBook(pgn, c.filters);
+    // The second record of the start position's bucket is the largest bucket so far.
+    EXPECT_EQ(makeBook(pgn, c.filters).substr(0, 53), "Loading PGN-file openings.pgn!\nMxPlay: 1000\nMxVar: 1\n");
     const std::map<int, std::vector<OPMOVE>> written = book();
     ASSERT_EQ(written.size(), 1u);
     const std::vector<OPMOVE>& found = written.begin()->second;
