@@ -156,6 +156,12 @@ constexpr std::array<TbIndexFunction, sizeof...(T)> makeIndexFunctions(std::inde
 const std::array<TbIndexFunction, MAX_TABLES + 1> IndexFunctions =
     makeIndexFunctions(std::make_index_sequence<MAX_TABLES + 1>());
 
+uint64_t entriesOf(int men) {
+  uint64_t entries = 1;
+  for (int man = 0; man < men; man++) entries *= 64;
+  return entries;
+}
+
 void forgetTables() {
   for (Table& table : Tables) table = Table{};
   TableCount = 0;
@@ -170,8 +176,7 @@ int tableNumber(const SideMen& stronger, const SideMen& weaker) {
     table.colour[0] = stronger;
     table.colour[1] = weaker;
     table.men = 2 + stronger.men + weaker.men;
-    table.entries = 1;
-    for (int man = 0; man < table.men; man++) table.entries *= 64;
+    table.entries = entriesOf(table.men);
   }
   return number;
 }
@@ -225,9 +230,7 @@ void searchDirectory(const char* directory, size_t length) {
         const int known = TableOfPair[s * SIDE_COUNT + w];
         if (known && isRegistered(known, side)) continue;
         writeName(stronger, weaker, side, name);
-        uint64_t entries = 1;
-        for (int man = 0; man < men; man++) entries *= 64;
-        if (!checkFile(path, 2 * entries)) continue;
+        if (!checkFile(path, 2 * entriesOf(men))) continue;
         const int number = tableNumber(stronger, weaker);
         if (number) strcpy(Tables[number].files[side].path, path);
       }
