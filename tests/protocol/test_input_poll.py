@@ -93,7 +93,7 @@ class Session:
         self.send("".join(command + "\n" for command in commands))
 
     def close(self):
-        """Ends the input and waits for the program; returns every line after those already seen."""
+        """Ends the input and waits for the program to end."""
         self.proc.stdin.close()
         try:
             self.proc.wait(timeout=REPLY_SECONDS)
@@ -101,15 +101,10 @@ class Session:
             if self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
-        rest = []
-        while True:
-            line = self.lines.get(timeout=REPLY_SECONDS)
-            if line is None:
-                break
-            rest.append(line)
+        while self.lines.get(timeout=REPLY_SECONDS) is not None:
+            pass
         self.proc.stdout.close()
         self.cwd.cleanup()
-        return rest
 
 
 def is_move(line):
@@ -123,18 +118,17 @@ class InputDuringSearch(unittest.TestCase):
         session.start(*commands)
         return session
 
-    def searching(self, clock=LONG_CLOCK, position=None):
+    def searching(self, position=None):
         """An engine searching as White with a long clock, once its second iteration is reported."""
         commands = ["new"] + (["setboard " + position] if position else [])
-        session = self.session(*commands, "time %d" % clock, "otim %d" % clock, "go")
+        session = self.session(*commands, "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
         session.wait_for_thinking(1)
         return session
 
     def assert_no_move_then_pong(self, session, token):
         session.send("ping %s\n" % token)
-        before = session.wait_for(lambda line: line == "pong " + token)
-        moves = [line for line in session.seen if is_move(line)]
-        self.assertEqual([], moves, before)
+        session.wait_for(lambda line: line == "pong " + token)
+        self.assertEqual([], [line for line in session.seen if is_move(line)])
 
     def test_question_mark_plays_the_best_move_so_far(self):
         session = self.searching()
@@ -152,10 +146,8 @@ class InputDuringSearch(unittest.TestCase):
                 session = self.searching()
                 session.send(stop + "\n")
                 self.assert_no_move_then_pong(session, "2")
-                # Force mode: a move is recorded, not answered.
-                session.send("usermove e2e4\nping 3\n")
-                session.wait_for(lambda line: line == "pong 3")
-                self.assertFalse([line for line in session.seen if is_move(line)])
+                session.send("usermove e2e4\n")  # force mode: the move is recorded, not answered
+                self.assert_no_move_then_pong(session, "3")
                 session.close()
 
     def test_dropped_lines_leave_the_search_running(self):
