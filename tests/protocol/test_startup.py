@@ -38,6 +38,18 @@ class SettingsFile(unittest.TestCase):
         self.assertEqual([LOADING, expected], self.first_lines("\r\n4\r\n"))
 
 
+    def test_tablebases_start_only_with_a_directory_list(self):
+        checking = "Checking for Tablebase Files"
+        run = run_engine("quit\n", settings="no-such-dir\n4\n")
+        self.assertIn(checking, run.lines)
+        self.assertIn("No Tablebases found in no-such-dir", run.lines)
+        # A line 1 of only a carriage return gives the empty list: no tablebase start-up.
+        for settings in ("\r\n4\n", "\n4\n", "", None):
+            run = run_engine("quit\n", settings=settings)
+            self.assertEqual(0, run.returncode)
+            self.assertNotIn(checking, run.lines, repr(settings))
+
+
 class SetUpAndShutdown(unittest.TestCase):
     def check_plain_end(self, commands):
         run = run_engine(commands)
