@@ -99,12 +99,14 @@ class XboardGame(unittest.TestCase):
         self.assertEqual(["Unable to Undo this move"], replies)
 
     def test_engine_answers_a_move_outside_force_mode(self):
-        replies = xboard_replies(self, "new\nlevel 40 1 0\ntime 100\notim 100\nusermove e2e4\nping 1\n",
-                                 board=None)
-        moves = [line for line in replies if line.startswith("move ")]
-        self.assertEqual(1, len(moves), replies)
-        self.assertRegex(moves[0], r"^move [a-h][78][a-h][1-8]$")
-        self.assertEqual("pong 1", replies[-1] if replies else None)
+        for move in ("usermove e2e4", "sanmove e4"):
+            with self.subTest(move):
+                replies = xboard_replies(self, "new\nlevel 40 1 0\ntime 100\notim 100\n" + move + "\nping 1\n",
+                                         board=None)
+                moves = [line for line in replies if line.startswith("move ")]
+                self.assertEqual(1, len(moves), replies)
+                self.assertRegex(moves[0], r"^move [a-h][78][a-h][1-8]$")
+                self.assertEqual("pong 1", replies[-1] if replies else None)
 
     def test_go_makes_the_engine_move(self):
         replies = xboard_replies(self, "new\ntime 100\ngo\nping 2\n", board=None)
