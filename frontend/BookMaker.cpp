@@ -17,10 +17,6 @@ BookBucket* Book2 = nullptr;
 
 namespace {
 
-// The largest byte offset of a bucket that the index can hold: a lookup multiplies the
-// entry by 4 as a signed 32-bit value.
-const uint64_t LARGEST_BUCKET_OFFSET = 0x7FFFFFFC;
-
 [[noreturn]] void allocationFailed(const BookAllocationCheck& check) {
   fprintf(stderr, "%s: %s: Assertion `%s' failed.\n", check.place, check.function, check.condition);
   exit(EXIT_FAILURE);
@@ -60,7 +56,7 @@ void growBookBucket(BookBucket& bucket, const BookAllocationCheck& movesCheck,
 }
 
 void writeBookBucket(FILE* book, BookBucket& bucket, const OPMOVE* records, int count, uint64_t& position) {
-  if (position <= LARGEST_BUCKET_OFFSET) {
+  if (position <= BOOK_LARGEST_BUCKET_OFFSET) {
     const uint32_t countWord = uint32_t(count);
     bucket.fileIndex = uint32_t(position / 4);
     fwrite(&countWord, sizeof countWord, 1, book);
@@ -119,7 +115,8 @@ const int BUCKET_WRITE_LIMIT = 2000;  // records of a bucket that take part in t
 const long long EXAMINED_REPORT = 500000;
 const long long CREATED_REPORT = 50000;
 const long long WRITTEN_REPORT = 100000;
-const int PLAY_REPORT_STEP = 999;
+const int PLAY_REPORT_STEP = 999;  // the play-count line shows 1000, 2000 ...
+const int LARGEST_SCORE = 31999;    // a summed score beyond this is not stored
 
 const char* const MAKER = "void Parser::parsePGN(char*, int, int, int, int, int)";
 const BookAllocationCheck TABLE_CHECK = {"parser.cpp:800", MAKER, "Book2 != __null"};
@@ -237,13 +234,13 @@ void PgnBookMaker::countMove(BookBucket& bucket, uint64_t key, short move) {
     if (played < INT_MAX) played++;
     if (minScore != 0) {
       const int score = record.score + result;
-      if (score > 31999 || score < -31999)
+      if (score > LARGEST_SCORE || score < -LARGEST_SCORE)
         printf("Incredible: this is a... Move! %d\n", score);
       else
         record.score = int16_t(score);
     }
     if (played > playThreshold) {
-      printf("MxPlay: %lld\n", played + 998LL);
+      printf("MxPlay: %lld\n", played + PLAY_REPORT_STEP - 1LL);
       playThreshold = played + (long long)PLAY_REPORT_STEP;
     }
     return;

@@ -9,10 +9,6 @@ Opening O;
 
 namespace {
 
-// The index holds offsets divided by 4, and a lookup multiplies them back as a signed
-// 32-bit value: a bucket can start no further in than this.
-const uint64_t LARGEST_BUCKET_OFFSET = 0x7FFFFFFC;
-
 int readWord(FILE* file, long offset, uint32_t* word) {
   return fseek(file, offset, SEEK_SET) == 0 && fread(word, sizeof *word, 1, file) == 1;
 }
@@ -37,7 +33,7 @@ void Opening::initOpenings() {}
 int Opening::readBucket(uint32_t indexEntry) {
   const uint64_t offset = uint64_t(indexEntry) * 4;
   uint32_t countWord = 0;
-  if (offset > LARGEST_BUCKET_OFFSET || !readWord(bookFile, long(offset), &countWord)) return 0;
+  if (offset > BOOK_LARGEST_BUCKET_OFFSET || !readWord(bookFile, long(offset), &countWord)) return 0;
   int count = int32_t(countWord);
   if (count > BOOK_READ_LIMIT) {
     printf("to many bookmoves! %i %i\n", count, int32_t(indexEntry));

@@ -29,6 +29,9 @@ const int BOOK_BUCKET_SHIFT = 49;
 const long BOOK_INDEX_BYTES = 4L * BOOK_BUCKETS;  // where the first bucket starts
 const int BOOK_READ_LIMIT = 2000;                 // records of one bucket that a lookup reads
 const int BOOK_CHOICE_LIMIT = 300;                // records the book choice chooses among
+// The index holds offsets divided by 4, and a lookup multiplies them back as a signed
+// 32-bit value: no bucket starts further into the book than this.
+const uint64_t BOOK_LARGEST_BUCKET_OFFSET = 0x7FFFFFFC;
 
 inline int bookBucketOf(uint64_t key) { return int(key >> BOOK_BUCKET_SHIFT); }
 inline uint32_t keyLowOf(uint64_t key) { return uint32_t(key); }

@@ -292,6 +292,26 @@ TEST_F(BookMakerTest, UnreadablePgnEndsTheReading) {
       << output;
 }
 
+// A book holds bucket offsets up to 2^31 - 4: a bucket that would start further in is left
+// out, and its index entry stays 0.
+TEST_F(BookMakerTest, BucketsBeyondTheLargestOffsetAreLeftOut) {
+  struct Case { uint64_t position; uint32_t fileIndex; size_t bytes; };
+  const Case cases[] = {{BOOK_LARGEST_BUCKET_OFFSET, 0x1FFFFFFF, 4 + 16}, {BOOK_LARGEST_BUCKET_OFFSET + 4, 0, 0}};
+  for (const Case& c : cases) {
+    FILE* file = fopen("bucket", "w+b");
+    ASSERT_NE(file, nullptr);
+    BookBucket bucket = {1, 0, static_cast<OPMOVE*>(malloc(sizeof(OPMOVE))), nullptr};
+    bucket.moves[0] = record(1, 2, 3);
+    uint64_t position = c.position;
+    writeBookBucket(file, bucket, bucket.moves, 1, position);
+    fclose(file);
+    EXPECT_EQ(bucket.fileIndex, c.fileIndex);
+    EXPECT_EQ(position, c.position + c.bytes);
+    EXPECT_EQ(bucket.moves, nullptr) << "the records are released";
+    EXPECT_EQ(readFile("bucket").size(), c.bytes);
+  }
+}
+
 #if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)
 // Caps this process's address space at its current size plus `extra` bytes.
 void limitAddressSpace(uint64_t extra) {
