@@ -1,12 +1,10 @@
 """Lines that arrive while the engine searches or ponders.
 
 The engine is driven as a GUI drives it: lines are written one at a time while
-its replies are read. For the Windows build BRENVALOR_RELAY names a relay
-program that gives the engine a Windows pipe as standard input, as a GUI on
-Windows does (under Wine a pipe from Linux is not one).
+its replies are read. The Windows build runs through the relay that the harness
+puts before it, so that its standard input is a Windows pipe as under WinBoard.
 """
 
-import os
 import queue
 import re
 import subprocess
@@ -26,18 +24,12 @@ REPLY_SECONDS = 20
 THINKING_LINE = re.compile(r"(?:pondering)?(\d+) -?\d+ \d+ \d+ ")
 
 
-def engine_command():
-    relay = os.environ.get("BRENVALOR_RELAY", "")
-    command = program_command()
-    return command[:-1] + [relay, command[-1]] if relay else command
-
-
 class Session:
     """One running engine: lines go in one at a time, reply lines are collected as they come."""
 
     def __init__(self):
         self.cwd = tempfile.TemporaryDirectory()
-        self.proc = subprocess.Popen(engine_command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(program_command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, cwd=self.cwd.name)
         self.lines = queue.Queue()
         self.seen = []
