@@ -6,37 +6,25 @@
 
 #include "frontend/Engine.h"
 #include "frontend/Parser.h"
-#include "frontend/Platform.h"
 #include "search/Game.h"
+#include "tests/InputPollPipe.h"
 
-// The poll reads the real standard input, so these tests put a pipe on descriptor 0
-// and write the lines a GUI would send into it. The Windows program fixes its input
-// handle at the first poll in xboard mode, so one pipe serves the whole suite, and
-// every test leaves it empty.
+// The poll reads the real standard input: these tests put one pipe on it for the
+// suite and write the lines a GUI would send into it.
 namespace {
 
 class InputPoll : public ::testing::Test {
  protected:
-  static int savedInput;
-  static int pipeWriteEnd;
+  static InputPollPipe input;
   static int savedXboard;
 
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(0, openPipe(fds));
-    savedInput = dup(0);
-    ASSERT_EQ(0, dup2(fds[0], 0));
-    close(fds[0]);
-    pipeWriteEnd = fds[1];
-    clearerr(stdin);
+    input.install();
     savedXboard = Xboard;
   }
 
   static void TearDownTestSuite() {
-    if (pipeWriteEnd >= 0) close(pipeWriteEnd);
-    dup2(savedInput, 0);
-    close(savedInput);
-    clearerr(stdin);
+    input.restore();
     Xboard = savedXboard;
   }
 
@@ -49,15 +37,12 @@ class InputPoll : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (pipeWriteEnd >= 0) {
+    if (input.open()) {
       EXPECT_EQ(0, P.BiosKey()) << "the test left input pending";
     }
   }
 
-  static void send(const std::string& text) {
-    ASSERT_EQ(static_cast<int>(text.size()),
-              write(pipeWriteEnd, text.data(), static_cast<unsigned>(text.size())));
-  }
+  static void send(const std::string& text) { input.send(text); }
 
   // The next line as the status loop reads it, through the buffered stream.
   static std::string statusLoopLine() {
@@ -73,8 +58,7 @@ class InputPoll : public ::testing::Test {
   }
 };
 
-int InputPoll::savedInput = -1;
-int InputPoll::pipeWriteEnd = -1;
+InputPollPipe InputPoll::input;
 int InputPoll::savedXboard = 0;
 
 TEST_F(InputPoll, NothingPendingReadsNothing) {
@@ -193,8 +177,7 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
 // Runs last: it ends the suite's input.
 TEST_F(InputPoll, EndOfInputInsideALineGoesOnSearching) {
   send("?");
-  close(pipeWriteEnd);
-  pipeWriteEnd = -1;
+  input.endInput();
   EXPECT_EQ(0, P.CheckUserInput());
   EXPECT_EQ(0, P.CheckUserInput());
   expectFlags(0, 0, 0);
