@@ -287,8 +287,8 @@ UNDO Board::doMove(short move) {
   undo.captured = 0;
   undo.castling = (int8_t)Castling;
   undo.fiftyMoves = FiftyMoves;
-  undo.whiteScore = (int16_t)WhiteScore;
-  undo.blackScore = (int16_t)BlackScore;
+  undo.whiteScore = WhiteScore;
+  undo.blackScore = BlackScore;
   undo.occupiedR90 = OccupiedR90;
   undo.occupiedRU45 = OccupiedRU45;
   undo.occupiedRD45 = OccupiedRD45;

@@ -41,9 +41,11 @@ struct UNDO {
   int8_t enPassant;    // -1 for none
   int8_t captured;     // the piece taken on the target square, 0 also for en passant
   int8_t castling;
-  int32_t fiftyMoves;  // as wide as the counter, so that any count comes back exactly
-  int16_t whiteScore;
-  int16_t blackScore;
+  // Counter and sums as wide as the board's own, so that any value comes back exactly
+  // (a set-up with dozens of queens passes 16 bits).
+  int32_t fiftyMoves;
+  int32_t whiteScore;
+  int32_t blackScore;
   uint64_t occupiedR90;
   uint64_t occupiedRU45;
   uint64_t occupiedRD45;

@@ -74,6 +74,7 @@ TEST_F(FenMalformedTest, BadTextsLeaveAUsableBoard) {
       "4k3/8/8/8/8/8/8/r3K2R b K - 0 1",
       "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 1 trailing words here",
       "QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/QQQQQQQQ w - - 0 1",
+      "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/qqqqqqqq/k1K5 w - - 0 1",  // sums past 16 bits
       "8/8/8/8/8/8/8/8 b",
       "k/////// w - -",
       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq c",
