@@ -14,7 +14,6 @@ namespace {
 
 const char PRINTED_PROMOTIONS[] = "qrbn";  // promotion values 1 to 4
 const char READ_PROMOTIONS[] = "QRBN";
-const int SPECIAL_BIT = 0x8000;
 
 // A move code as the 16 bits it holds.
 unsigned codeBits(int move) { return static_cast<uint16_t>(move); }
@@ -71,16 +70,17 @@ struct SanPattern {
 
 enum SanReading { SAN_READ, SAN_OFF_BOARD, SAN_BAD_PROMOTION };
 
-// Fixed bits of each form: the complement of its free-bit mask.
-const int FREE_FROM = 0xF03F;            // the to square is fixed
-const int FREE_FROM_ROW = 0xF038;        // the from file and the to square
-const int FREE_FROM_FILE = 0xF007;       // the from rank and the to square
-const int FREE_NONE = 0xF000;            // the from and to squares
-const int FREE_FROM_PROMOTE = 0x803F;    // the to square and the promotion
-const int FREE_ROW_PROMOTE = 0x8038;     // the from file, the to square and the promotion
-const int FREE_CASTLING = 0xFE38;        // the from file and the to file
-const int SHORT_CASTLING = 0x0184;       // king from file e to file g
-const int LONG_CASTLING = 0x0084;        // king from file e to file c
+// Free-bit masks of the SAN forms; the comment names the bits each keeps fixed.
+// Bit 15 is always free, so the castling and en-passant mark never decides a match.
+const int FREE_FROM = 0xF03F;          // the to square
+const int FREE_FROM_ROW = 0xF038;      // the from file and the to square
+const int FREE_FROM_FILE = 0xF007;     // the from rank and the to square
+const int FREE_NONE = 0xF000;          // the from and to squares
+const int FREE_FROM_PROMOTE = 0x803F;  // the to square and the promotion
+const int FREE_ROW_PROMOTE = 0x8038;   // the from file, the to square and the promotion
+const int FREE_CASTLING = 0xFE38;      // the from file and the to file
+const int SHORT_CASTLING = 0x0184;     // king from file e to file g
+const int LONG_CASTLING = 0x0084;      // king from file e to file c
 
 // Reads the text character by character into pattern; the first character outside
 // its allowed set decides the refusal.
@@ -235,7 +235,7 @@ int Parser::parseMove(const char* text) {
   Move moves[MAX_MOVES];
   Move* end = B.getMoveList(moves);
   for (Move* m = moves; m < end; m++) {
-    if ((codeBits(*m) & ~codeBits(SPECIAL_BIT)) != codeBits(wanted)) continue;
+    if ((codeBits(*m) & ~codeBits(MOVE_SPECIAL)) != codeBits(wanted)) continue;
     if (playIfLegal(*m)) return 1;
     printf("Illegal move (Check): %s\n", text);
     return 0;
