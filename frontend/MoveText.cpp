@@ -101,6 +101,21 @@ SanReading readSan(const char* text, SanPattern& pattern) {
     promotion = promotionOf(text[at]);
     return promotion != 0;
   };
+  // One character of the from square: a rank adds its row and leaves the bits in
+  // rankFree free, a file adds its file and leaves the from rank free. False when
+  // the character is neither.
+  auto fromPart = [&](char c, int rankFree) {
+    if (sanRow(c) >= 0) {
+      from += 8 * sanRow(c);
+      pattern.freeBits = rankFree;
+    } else if (sanFile(c) >= 0) {
+      from += sanFile(c);
+      pattern.freeBits = FREE_FROM_ROW;
+    } else {
+      return false;
+    }
+    return true;
+  };
 
   if (text[0] == 'O') {
     if (length != 3 && length != 5) return SAN_READ;  // matches nothing
@@ -139,38 +154,14 @@ SanReading readSan(const char* text, SanPattern& pattern) {
       } else {
         return SAN_OFF_BOARD;
       }
-      if (sanRow(text[1]) >= 0) {
-        from += 8 * sanRow(text[1]);
-        pattern.freeBits = FREE_FROM_FILE;
-      } else if (sanFile(text[1]) >= 0) {
-        from += sanFile(text[1]);
-        pattern.freeBits = FREE_FROM_ROW;
-      } else if (text[1] != 'x') {
-        return SAN_OFF_BOARD;
-      }
+      if (!fromPart(text[1], FREE_FROM_FILE) && text[1] != 'x') return SAN_OFF_BOARD;
       if (!target(2)) return SAN_OFF_BOARD;
       break;
     case 5:  // Nbxd2, N1xd2, Ng1f3
       pattern.piece = sanPiece(text[0]);
       if (pattern.piece == EMPTY) return SAN_OFF_BOARD;
-      if (sanRow(text[1]) >= 0) {
-        from = 8 * sanRow(text[1]);
-        pattern.freeBits = FREE_FROM_FILE;
-      } else if (sanFile(text[1]) >= 0) {
-        from = sanFile(text[1]);
-        pattern.freeBits = FREE_FROM_ROW;
-      } else {
-        return SAN_OFF_BOARD;
-      }
-      if (sanRow(text[2]) >= 0) {
-        from += 8 * sanRow(text[2]);
-        pattern.freeBits = FREE_NONE;
-      } else if (sanFile(text[2]) >= 0) {
-        from += sanFile(text[2]);
-        pattern.freeBits = FREE_FROM_ROW;
-      } else if (text[2] != 'x') {
-        return SAN_OFF_BOARD;
-      }
+      if (!fromPart(text[1], FREE_FROM_FILE)) return SAN_OFF_BOARD;
+      if (!fromPart(text[2], FREE_NONE) && text[2] != 'x') return SAN_OFF_BOARD;
       if (!target(3)) return SAN_OFF_BOARD;
       break;
     case 6:
