@@ -23,6 +23,17 @@ static int readExponent(const char* line) {
   return static_cast<int>(value);
 }
 
+// Takes line 1, then line 2; 0 when the file has no such line (a file of one
+// line still sets the directory list).
+static int readSettingsLines(FILE* file) {
+  char line[SETTINGS_TEXT_SIZE];
+  if (fgets(line, SETTINGS_TEXT_SIZE, file) == nullptr) return 0;
+  takeDirectoryList(line);
+  if (fgets(line, SETTINGS_TEXT_SIZE, file) == nullptr) return 0;
+  HASHSIZE = readExponent(line);
+  return 1;
+}
+
 void parseSettings(char* path) {
   HASHSIZE = DEFAULT_HASHSIZE;
   VAR_TB_DIR[0] = '\0';
@@ -32,19 +43,9 @@ void parseSettings(char* path) {
     return;
   }
   printf("Loading settingsfile %s!\n", path);
-  char line[SETTINGS_TEXT_SIZE];
-  if (fgets(line, SETTINGS_TEXT_SIZE, file) == nullptr) {
+  if (readSettingsLines(file))
+    printf("hashsize: %d\n", HASHSIZE);
+  else
     printf("Error loading settingsfile %s!\n", path);
-    fclose(file);
-    return;
-  }
-  takeDirectoryList(line);
-  if (fgets(line, SETTINGS_TEXT_SIZE, file) == nullptr) {
-    printf("Error loading settingsfile %s!\n", path);
-    fclose(file);
-    return;
-  }
-  HASHSIZE = readExponent(line);
-  printf("hashsize: %d\n", HASHSIZE);
   fclose(file);
 }
