@@ -6,11 +6,6 @@
 #include "frontend/Platform.h"
 #include "tests/OpeningTestSupport.h"
 
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define HAVE_ADDRESS_SPACE_LIMIT 1
-#endif
-
 namespace {
 
 using namespace booktest;
@@ -313,19 +308,6 @@ TEST_F(BookMakerTest, BucketsBeyondTheLargestOffsetAreLeftOut) {
 }
 
 #if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)
-// Caps this process's address space at its current size plus `extra` bytes.
-void limitAddressSpace(uint64_t extra) {
-  unsigned long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm) {
-    if (fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    fclose(statm);
-  }
-  rlimit limit;
-  limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + extra;
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 const char* const MAKER = "void Parser::parsePGN\\(char\\*, int, int, int, int, int\\)";
 
 TEST_F(BookMakerTest, TableThatCannotBeAllocatedStopsTheProgram) {

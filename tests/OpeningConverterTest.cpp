@@ -4,11 +4,6 @@
 
 #if BRENVALOR_TEXT_BOOK_CONVERTER
 
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define HAVE_ADDRESS_SPACE_LIMIT 1
-#endif
-
 namespace {
 
 using namespace booktest;
@@ -158,18 +153,6 @@ TEST_F(OpeningConverterTest, OpenBookStaysUsableAfterAConversion) {
 }
 
 #if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)
-void limitAddressSpace(uint64_t extra) {
-  unsigned long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm) {
-    if (fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    fclose(statm);
-  }
-  rlimit limit;
-  limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + extra;
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 TEST_F(OpeningConverterTest, TableThatCannotBeAllocatedStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   writeFile("openings.bk", std::string(START_LINE) + "e2e4(60)\n");
