@@ -8,7 +8,7 @@ bash "$root/scripts/install-deps.sh"
 
 run_suite() {   # run_suite BUILD_DIR CMAKE_ARGS...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -DBRENVALOR_TESTS=ON "$@" >/dev/null  # run.sh turns tests off in build/release
+  cmake -S "$root" -B "$dir" -DBRENVALOR_TESTS=ON "$@" >/dev/null  # tests on, whatever an earlier configure cached
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
