@@ -1,6 +1,6 @@
 # Cross-compiles Brenvalor.exe, a Windows console program, with mingw-w64 on Linux.
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-#   cmake --build build/windows --target Brenvalor
+#   cmake -S . -B build/windows-program -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#   cmake --build build/windows-program --target Brenvalor
 # The tests run under Wine (CMAKE_CROSSCOMPILING_EMULATOR); scripts/test-windows.sh sets Wine up.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -9,7 +9,7 @@ jobs=$(nproc)
 bash "$root/scripts/install-deps.sh" windows
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DBRENVALOR_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # Wine without a display, without its .NET and HTML installers and without messages.
