@@ -229,7 +229,7 @@ void PgnBookMaker::skipCommentsAndVariations(char* token) {
 void PgnBookMaker::countMove(BookBucket& bucket, uint64_t key, short move) {
   for (int i = 0; i < bucket.count; i++) {
     OPMOVE& record = bucket.moves[i];
-    if (record.keyLow != keyLowOf(key) || record.keyHigh != keyHighOf(key) || record.move != move) continue;
+    if (keyOf(record) != key || record.move != move) continue;
     int& played = bucket.played[i];
     if (played < INT_MAX) played++;
     if (minScore != 0) {
@@ -305,8 +305,7 @@ int PgnBookMaker::writtenRecords(const BookBucket& bucket, OPMOVE* out) {
     const OPMOVE& record = bucket.moves[i];
     long long norm = 0;
     for (int j = 0; j < retained; j++) {
-      if (bucket.moves[j].keyLow == record.keyLow && bucket.moves[j].keyHigh == record.keyHigh)
-        norm += bucket.played[j];
+      if (keyOf(bucket.moves[j]) == keyOf(record)) norm += bucket.played[j];
     }
     const int played = bucket.played[i];
     const long long weight = played * 1000LL / norm;

@@ -53,8 +53,7 @@ int Opening::getOpeningMove(unsigned long long key, OPMOVE* out, int capacity) {
   const int read = indexEntry ? readBucket(indexEntry) : 0;
   int found = 0;
   for (int i = 0; i < read && found < capacity; i++) {
-    if (recordBuffer[i].keyLow == keyLowOf(key) && recordBuffer[i].keyHigh == keyHighOf(key))
-      out[found++] = recordBuffer[i];
+    if (keyOf(recordBuffer[i]) == key) out[found++] = recordBuffer[i];
   }
   printf("Book moves: %d\n", found);
   return found;
@@ -86,13 +85,7 @@ void cutPositionLine(char* line) {
 void appendTextRecord(uint64_t key, int move, uint32_t weight) {
   BookBucket& bucket = Book2[bookBucketOf(key)];
   growBookBucket(bucket, MOVES_CHECK, nullptr);
-  OPMOVE& record = bucket.moves[bucket.count++];
-  record.keyLow = keyLowOf(key);
-  record.keyHigh = keyHighOf(key);
-  record.move = int16_t(move);
-  record.weight = int16_t(weight & 0xFFFF);
-  record.reserved = 0;
-  record.score = 0;
+  bucket.moves[bucket.count++] = {keyLowOf(key), keyHighOf(key), int16_t(move), int16_t(weight & 0xFFFF), 0, 0};
 }
 
 int squareAt(const char* text) { return (text[0] - 'a') + 8 * ('8' - text[1]); }

@@ -36,6 +36,7 @@ const uint64_t BOOK_LARGEST_BUCKET_OFFSET = 0x7FFFFFFC;
 inline int bookBucketOf(uint64_t key) { return int(key >> BOOK_BUCKET_SHIFT); }
 inline uint32_t keyLowOf(uint64_t key) { return uint32_t(key); }
 inline uint32_t keyHighOf(uint64_t key) { return uint32_t(key >> 32); }
+inline uint64_t keyOf(const OPMOVE& record) { return uint64_t(record.keyHigh) << 32 | record.keyLow; }
 
 // One bucket of the book makers' table: its records in the order they were made.
 struct BookBucket {
