@@ -55,6 +55,17 @@ void growBookBucket(BookBucket& bucket, const BookAllocationCheck& movesCheck,
   if (playedCheck) growByOne(bucket.played, bucket.count, *playedCheck);
 }
 
+FILE* createBookFile() {
+  FILE* book = fopen(BOOK_FILE_NAME, "w+b");
+  if (!book) {
+    printf("Could not find binary openingbook to write!\n");
+    return nullptr;
+  }
+  printf("Loading binary openingbook to write!\n");
+  fseek(book, BOOK_INDEX_BYTES, SEEK_SET);
+  return book;
+}
+
 void writeBookBucket(FILE* book, BookBucket& bucket, const OPMOVE* records, int count, uint64_t& position) {
   if (position <= BOOK_LARGEST_BUCKET_OFFSET) {
     const uint32_t countWord = uint32_t(count);
@@ -320,16 +331,11 @@ int PgnBookMaker::writtenRecords(const BookBucket& bucket, OPMOVE* out) {
 
 void PgnBookMaker::writeBook() {
   printf("got here!\n");
-  FILE* book = fopen(BOOK_FILE_NAME, "w+b");
+  FILE* book = createBookFile();
   P.bookOutputFile = book;
-  if (!book) {
-    printf("Could not find binary openingbook to write!\n");
-    return;
-  }
-  printf("Loading binary openingbook to write!\n");
+  if (!book) return;
   OPMOVE records[BUCKET_WRITE_LIMIT];
   uint64_t position = uint64_t(BOOK_INDEX_BYTES);
-  fseek(book, BOOK_INDEX_BYTES, SEEK_SET);
   for (int k = 0; k < BOOK_BUCKETS; k++) {
     BookBucket& bucket = Book2[k];
     if (bucket.count == 0) continue;

@@ -152,15 +152,12 @@ void Opening::bk2bin() {
 
   // The book is written through a file of its own: the book opened at set-up stays open
   // and sees the new contents at its next lookup.
-  FILE* book = fopen(BOOK_FILE_NAME, "w+b");
+  FILE* book = createBookFile();
   if (!book) {
-    printf("Could not find binary openingbook to write!\n");
     releaseBook2();
     return;
   }
-  printf("Loading binary openingbook to write!\n");
   uint64_t offset = uint64_t(BOOK_INDEX_BYTES);
-  fseek(book, BOOK_INDEX_BYTES, SEEK_SET);
   for (int k = 0; k < BOOK_BUCKETS; k++) {
     BookBucket& bucket = Book2[k];
     if (bucket.count > 0) writeBookBucket(book, bucket, bucket.moves, bucket.count, offset);

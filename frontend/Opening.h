@@ -63,6 +63,9 @@ void releaseBook2();
 // Grows a bucket's records (and its play counts when `playedCheck` is given) by one entry.
 void growBookBucket(BookBucket& bucket, const BookAllocationCheck& movesCheck,
                     const BookAllocationCheck* playedCheck);
+// Creates "openings.bin" for a book maker and places it at the first bucket, reporting either
+// way; null when it cannot be written.
+FILE* createBookFile();
 // Writes a bucket's count word and records at the book's current end, `position` bytes from
 // its start, and sets its index entry. A bucket that would start beyond the offsets that
 // the index can hold is left out. Then releases the bucket's records.
