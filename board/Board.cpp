@@ -281,23 +281,40 @@ void Board::popKey() {
     KeyHistory[0] = HashKey;
 }
 
+// The part of a ply that a move and a pass share: records the en-passant square, the rotated
+// boards and the key, then clears the en-passant square (and its key) and counts the ply.
+inline void Board::startPly(UNDO& undo) {
+  undo.enPassant = (int8_t)EnPassant;
+  undo.occupiedR90 = OccupiedR90;
+  undo.occupiedRU45 = OccupiedRU45;
+  undo.occupiedRD45 = OccupiedRD45;
+  undo.hashKey = HashKey;
+  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
+  ++FiftyMoves;
+  EnPassant = -1;
+}
+
+// Brings back what startPly recorded and steps the key history back one entry.
+inline void Board::takeBackPly(const UNDO& undo) {
+  EnPassant = undo.enPassant;
+  OccupiedR90 = undo.occupiedR90;
+  OccupiedRU45 = undo.occupiedRU45;
+  OccupiedRD45 = undo.occupiedRD45;
+  HashKey = undo.hashKey;
+  popKey();
+}
+
 UNDO Board::doMove(short move) {
   UNDO undo;
-  undo.enPassant = (int8_t)EnPassant;
   undo.captured = 0;
   undo.castling = (int8_t)Castling;
   undo.fiftyMoves = FiftyMoves;
   undo.whiteScore = WhiteScore;
   undo.blackScore = BlackScore;
-  undo.occupiedR90 = OccupiedR90;
-  undo.occupiedRU45 = OccupiedRU45;
-  undo.occupiedRD45 = OccupiedRD45;
-  undo.hashKey = HashKey;
-
-  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
-  ++FiftyMoves;
-  EnPassant = -1;
+  startPly(undo);
   Castled = 0;
+  // Besides the side-to-move key, a move folds the plain rights value from before it into the
+  // key (not its CastleKeys entry); the opening book's keys are made the same way.
   HashKey ^= SIDE_KEY ^ (uint64_t)Castling;
 
   const int from = moveFrom(move), to = moveTo(move), promotion = movePromotion(move);
@@ -395,17 +412,12 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
 }
 
 void Board::undoMove(short move, UNDO undo) {
-  EnPassant = undo.enPassant;
   Castling = undo.castling;
   FiftyMoves = undo.fiftyMoves;
   WhiteScore = undo.whiteScore;
   BlackScore = undo.blackScore;
-  OccupiedR90 = undo.occupiedR90;
-  OccupiedRU45 = undo.occupiedRU45;
-  OccupiedRD45 = undo.occupiedRD45;
-  HashKey = undo.hashKey;
   Castled = 0;
-  popKey();
+  takeBackPly(undo);
 
   const int from = moveFrom(move), to = moveTo(move), promotion = movePromotion(move);
   const int special = isSpecialMove(move);
@@ -456,16 +468,10 @@ void Board::unmakeMove(int from, int to, int promotion, int special, int capture
   }
 }
 
+// A pass records only what startPly records; the rest of its record stays zero.
 UNDO Board::doNullMove() {
   UNDO undo{};
-  undo.enPassant = (int8_t)EnPassant;
-  undo.occupiedR90 = OccupiedR90;
-  undo.occupiedRU45 = OccupiedRU45;
-  undo.occupiedRD45 = OccupiedRD45;
-  undo.hashKey = HashKey;
-  if (EnPassant != -1) HashKey ^= H.EnPassantKeys[EnPassant];
-  ++FiftyMoves;
-  EnPassant = -1;
+  startPly(undo);
   Side = 1 - Side;
   HashKey ^= SIDE_KEY;
   pushKey();
@@ -473,14 +479,9 @@ UNDO Board::doNullMove() {
 }
 
 void Board::undoNullMove(UNDO undo) {
-  EnPassant = undo.enPassant;
   --FiftyMoves;
   Side = 1 - Side;
-  OccupiedR90 = undo.occupiedR90;
-  OccupiedRU45 = undo.occupiedRU45;
-  OccupiedRD45 = undo.occupiedRD45;
-  HashKey = undo.hashKey;
-  popKey();
+  takeBackPly(undo);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -148,6 +148,8 @@ class Board {
   template <int Us> short* generateMoves(short* out, short* end) const;
   template <int Us> short* generateCaptures(short* out, short* end) const;
   template <int Us> short* generateEvasions(short* out, short* end) const;
+  void startPly(UNDO& undo);
+  void takeBackPly(const UNDO& undo);
   int kingAttacked(int kingSquare, int attacker) const;
   int countRepetitions(int wanted, int minimumPlies) const;
   void pushKey();
