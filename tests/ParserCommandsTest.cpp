@@ -32,6 +32,12 @@ class Commands : public ::testing::Test {
     return status;
   }
 
+  // In play: the force flag clear and the engine not idle; out of play: both set.
+  static void expectInPlay(bool inPlay, const char* after) {
+    EXPECT_EQ(inPlay ? 0 : 1, P.forceMode) << after;
+    EXPECT_EQ(inPlay ? 0 : 1, G.idle) << after;
+  }
+
   std::string output;
 };
 
@@ -85,18 +91,14 @@ TEST_F(Commands, Ping) {
 TEST_F(Commands, GoAndPlayother) {
   EXPECT_EQ(Thinking, command("go\n"));
   EXPECT_EQ(WHITE, G.computerSide);
-  EXPECT_EQ(0, P.forceMode);
-  EXPECT_EQ(0, G.idle);
+  expectInPlay(true, "go");
   command("force\n");
-  EXPECT_EQ(1, P.forceMode);
-  EXPECT_EQ(1, G.idle);
+  expectInPlay(false, "force");
   EXPECT_EQ(Waiting, command("playother\n"));
   EXPECT_EQ(BLACK, G.computerSide);
-  EXPECT_EQ(0, P.forceMode);
-  EXPECT_EQ(0, G.idle);
+  expectInPlay(true, "playother");
   command("result 1/2-1/2 {agreed}\n");
-  EXPECT_EQ(1, P.forceMode);
-  EXPECT_EQ(1, G.idle);
+  expectInPlay(false, "result");
 }
 
 TEST_F(Commands, ClocksAndLevel) {
