@@ -7,10 +7,11 @@ move illegal, answers a command it does not know, crashes, hangs, or oversteps
 its clock. A game ends when either engine announces a result, or as an
 adjudicated draw after MAX_PLIES plies.
 
-Brenvalor is named by the environment variable BRENVALOR; BRENVALOR_EMULATOR
-(for example "wine" for the Windows build) is put in front of it when set, and
-BRENVALOR_RELAY, when set, names the relay that gives the Windows program a
-Windows pipe as standard input, as a GUI does.
+Brenvalor is started as the protocol tests start it (tests/protocol/harness.py):
+the environment variable BRENVALOR names it, BRENVALOR_EMULATOR (for example
+"wine" for the Windows build) is put in front of it when set, and so is
+BRENVALOR_RELAY, the relay that gives the Windows program a Windows pipe as
+standard input, as a GUI does.
 Fairy-Max is installed from Debian when it is missing.
 """
 
@@ -23,6 +24,9 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "protocol"))
+from harness import program_command  # noqa: E402
 
 FAIRYMAX = "/usr/games/fairymax"
 GAMES = 2
@@ -176,15 +180,6 @@ class Game:
                 engine.proc.wait()
 
 
-def brenvalor_command():
-    program = os.environ.get("BRENVALOR")
-    if not program:
-        raise SystemExit("set BRENVALOR to the path of the built program")
-    emulator = os.environ.get("BRENVALOR_EMULATOR", "")
-    relay = os.environ.get("BRENVALOR_RELAY", "")
-    return ([emulator] if emulator else []) + ([relay] if relay else []) + [os.path.abspath(program)]
-
-
 def ensure_fairymax():
     if os.path.exists(FAIRYMAX):
         return
@@ -199,7 +194,7 @@ def ensure_fairymax():
 
 def main():
     ensure_fairymax()
-    command = brenvalor_command()
+    command = program_command()
     failures = 0
     for number in range(GAMES):
         brenvalor_white = number % 2 == 0

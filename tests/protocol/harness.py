@@ -3,8 +3,9 @@ its replies read from standard output.
 
 The program is named by the environment variable BRENVALOR; when
 BRENVALOR_EMULATOR is set (for example "wine" for the Windows build) the
-program is started through it, and through BRENVALOR_RELAY when that is set. Each run gets a fresh temporary working
-directory, since the engine reads and writes its files there.
+program is started through it, and through BRENVALOR_RELAY when that is set.
+Each run gets a fresh temporary working directory, since the engine reads and
+writes its files there.
 """
 
 import os
