@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import emulated, run_engine, xboard_replies
+from harness import FEATURE_DONE, FEATURES, emulated, run_engine, xboard_replies
 
 
 class Commands(unittest.TestCase):
@@ -65,8 +65,8 @@ class Commands(unittest.TestCase):
 
     def test_xboard_again_repeats_the_features_only(self):
         run = run_engine("xboard\nxboard\n")
-        self.assertEqual(2, run.lines.count("feature done=0 playother=1 colors=0 usermove=1 setboard=1"))
-        self.assertEqual(1, run.lines.count("feature done=1"))
+        self.assertEqual(2, run.lines.count(FEATURES[0]))
+        self.assertEqual(1, run.lines.count(FEATURE_DONE))
 
 
 if __name__ == "__main__":

@@ -37,7 +37,6 @@ class SettingsFile(unittest.TestCase):
         expected = "hashsize: 4" if emulated() else "hashsize: 5"
         self.assertEqual([LOADING, expected], self.first_lines("\r\n4\r\n"))
 
-
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
         run = run_engine("quit\n", settings="no-such-dir\n4\n")
