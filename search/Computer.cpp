@@ -72,8 +72,11 @@ int Computer::probeTable(int minDepth, int ply, int* alpha, int* beta, Move* has
   return 0;
 }
 
-void Computer::storeScore(int score, Move move, int type, int depth) {
-  if (H.updateHash(B.getKey(), B.getSide(), score, move, type, depth)) hashStores++;
+// Stores the node's result; 1 when the table accepted it.
+int Computer::storeScore(int score, Move move, int type, int depth) {
+  if (!H.updateHash(B.getKey(), B.getSide(), score, move, type, depth)) return 0;
+  hashStores++;
+  return 1;
 }
 
 // Counts a cut-off by how many moves had raised the node's best score.
@@ -197,9 +200,7 @@ int Computer::computeScore(int alpha, int beta, int depth, int ply, int nullDept
   BestMoveCache = bestMove;
   if (legal == 0) best = B.inCheck() ? ply - SCORE_MATE : drawScore();
   if (pvFound) return best;  // exact scores are not stored
-  if (H.updateHash(B.getKey(), B.getSide(), best, 0, HASH_UPPER, depth)) {
-    hashStores++;
-  } else {
+  if (!storeScore(best, 0, HASH_UPPER, depth)) {
     // Refused again for the same reason; an entry of this position without a
     // move still takes the best move.
     storeScore(best, bestMove, HASH_EXACT, depth);

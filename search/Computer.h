@@ -69,7 +69,7 @@ class Computer {
   int drawScore();
   int tablebaseProbe(int ply, int* score);
   int probeTable(int minDepth, int ply, int* alpha, int* beta, Move* hashMove, int* score);
-  void storeScore(int score, Move move, int type, int depth);
+  int storeScore(int score, Move move, int type, int depth);
   void countCut(int raises);
   void printPv();
   int opponentCanMove();
