@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "frontend/Platform.h"
+#include "tests/InputPollPipe.h"
 #include "tests/OpeningTestSupport.h"
 
 namespace {
@@ -30,14 +30,10 @@ class BookMakerTest : public BookTest {
   }
 
   std::string runMaker(Filters filters, const std::string& answers = "") {
-    int fds[2];
-    EXPECT_EQ(0, openPipe(fds));
-    EXPECT_EQ(int(answers.size()), int(write(fds[1], answers.data(), unsigned(answers.size()))));
-    close(fds[1]);
-    const int savedInput = dup(0);
-    dup2(fds[0], 0);
-    close(fds[0]);
-    clearerr(stdin);
+    InputPollPipe input;
+    input.install();
+    input.send(answers);
+    input.endInput();
 
     char name[] = "openings.pgn";
     testing::internal::CaptureStdout();
@@ -46,9 +42,7 @@ class BookMakerTest : public BookTest {
 
     char rest[LINE_SIZE];
     while (fgets(rest, LINE_SIZE, stdin)) {}
-    dup2(savedInput, 0);
-    close(savedInput);
-    clearerr(stdin);
+    input.restore();
     return output;
   }
 

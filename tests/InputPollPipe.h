@@ -8,9 +8,10 @@
 #include "frontend/Platform.h"
 
 // A pipe on standard input (descriptor 0), for the tests that write what a GUI would
-// send while the engine searches. The Windows input poll keeps the standard-input
-// handle of its first call in xboard mode, so a suite installs one pipe for all its
-// tests (SetUpTestSuite / TearDownTestSuite) and each test leaves it empty.
+// send while the engine searches, or what a user answers to the book maker. The
+// Windows input poll keeps the standard-input handle of its first call in xboard mode,
+// so a suite that polls installs one pipe for all its tests (SetUpTestSuite /
+// TearDownTestSuite) and each test leaves it empty.
 class InputPollPipe {
  public:
   void install() {
