@@ -79,6 +79,11 @@ class Session:
                 return
             self.seen.append(line)
 
+    def ping(self, token):
+        """Sends ping and waits for the engine's pong."""
+        self.send("ping %s\n" % token)
+        return self.wait_for(lambda line: line == "pong %s" % token)
+
     def start(self, *commands):
         self.send("xboard\n")
         self.wait_for(lambda line: line == "feature done=1")
@@ -118,8 +123,7 @@ class InputDuringSearch(unittest.TestCase):
         return session
 
     def assert_no_move_then_pong(self, session, token):
-        session.send("ping %s\n" % token)
-        session.wait_for(lambda line: line == "pong " + token)
+        session.ping(token)
         self.assertEqual([], [line for line in session.seen if is_move(line)])
 
     def test_question_mark_plays_the_best_move_so_far(self):
@@ -127,8 +131,7 @@ class InputDuringSearch(unittest.TestCase):
         session.send("?\n")
         session.wait_for(is_move)
         session.wait_for(lambda line: line.startswith("NPS: "))
-        session.send("ping 1\n")
-        session.wait_for(lambda line: line == "pong 1")
+        session.ping(1)
         session.close()
         self.assertEqual(0, session.proc.returncode)
 
@@ -151,8 +154,7 @@ class InputDuringSearch(unittest.TestCase):
         self.assertFalse([line for line in session.seen if is_move(line) or line.startswith("pong")])
         session.send("?\n")
         session.wait_for(is_move)
-        session.send("ping 5\n")
-        session.wait_for(lambda line: line == "pong 5")
+        session.ping(5)
         self.assertNotIn("pong 4", session.seen, "ping 4 came during the search and is dropped")
         session.close()
         self.assertEqual(0, session.proc.returncode)
@@ -187,8 +189,7 @@ class InputDuringSearch(unittest.TestCase):
         # read, so the poll never sees the "?": the search runs its short course and the
         # status loop then reads "?" as a command of its own.
         session = self.session("new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK)
-        session.send("ping 6\n")
-        session.wait_for(lambda line: line == "pong 6")
+        session.ping(6)
         session.send("go\n?\n")
         session.wait_for(is_move)
         session.wait_for(lambda line: line == "Error '?' in main parse input!")

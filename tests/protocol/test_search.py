@@ -69,8 +69,7 @@ class EngineMoves(unittest.TestCase):
     def test_a_single_legal_move_is_answered_after_the_first_iteration(self):
         session = self.session("new", "setboard k7/8/8/8/8/8/1r6/K6r w - - 0 1",
                                "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK)
-        session.send("ping 1\n")
-        session.wait_for(lambda line: line == "pong 1")
+        session.ping(1)
         started = time.monotonic()
         session.send("go\n")
         self.assertEqual("move a1b2", session.wait_for(is_move))
@@ -151,8 +150,7 @@ class EngineMoves(unittest.TestCase):
         self.assertTrue(pondering.startswith("pondering0 "), pondering)
         session.wait_for_thinking(2)  # pondering goes on with no input
         started = time.monotonic()
-        session.send("ping 7\n")
-        session.wait_for(lambda line: line == "pong 7")
+        session.ping(7)
         self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
         session.close()
 
