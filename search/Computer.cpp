@@ -97,15 +97,11 @@ int Computer::computeScore(int alpha, int beta, int depth, int ply, int nullDept
   if (probeTable(depth, ply, &alpha, &beta, &hashMove, &score)) return score;
 
   if (G.stopSearch) return -alpha;
-  if ((nodes & POLL_MASK) == 0) {
-    if (timer.outOfTime() && !ponderMode) {
-      G.stopSearch = 1;
-      return -alpha;
-    }
-    if (P.CheckUserInput()) {
-      G.stopSearch = 1;
-      return -alpha;
-    }
+  // At a polling point the search stops when its deadline has passed (ignored
+  // while pondering), or else when the input poll asks it to.
+  if ((nodes & POLL_MASK) == 0 && ((timer.outOfTime() && !ponderMode) || P.CheckUserInput())) {
+    G.stopSearch = 1;
+    return -alpha;
   }
 
   int inCheck = B.inCheck();
