@@ -194,7 +194,7 @@ int Computer::computeScore(int alpha, int beta, int depth, int ply, int nullDept
   }
 
   BestMoveCache = bestMove;
-  if (legal == 0) best = B.inCheck() ? ply - SCORE_MATE : drawScore();
+  if (legal == 0) best = inCheck ? ply - SCORE_MATE : drawScore();
   if (pvFound) return best;  // exact scores are not stored
   if (!storeScore(best, 0, HASH_UPPER, depth)) {
     // Refused again for the same reason; an entry of this position without a
