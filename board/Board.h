@@ -150,7 +150,7 @@ class Board {
   template <int Us> short* generateEvasions(short* out, short* end) const;
   void startPly(UNDO& undo);
   void takeBackPly(const UNDO& undo);
-  int kingAttacked(int kingSquare, int attacker) const;
+  template <int Attacker> Bitboard attackersOf(int square) const;
   int countRepetitions(int wanted, int minimumPlies) const;
   void pushKey();
   void popKey();

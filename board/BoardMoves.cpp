@@ -215,22 +215,28 @@ short* Board::getOutOfCheck(short* out) const {
 // ---------------------------------------------------------------------------------------------
 // Attack queries
 
-// 1 when a piece of the attacker colour attacks the king square.
-int Board::kingAttacked(int k, int attacker) const {
-  if (attacker == WHITE) {
-    return (rookAttacks(k) & (WhiteRooks | WhiteQueens)) || (bishopAttacks(k) & (WhiteBishops | WhiteQueens)) ||
-           (KingMask[k] & WhiteKing) || (KnightMask[k] & WhiteKnights) || (BlackPawnAttackMask[k] & WhitePawns);
-  }
-  return (rookAttacks(k) & (BlackRooks | BlackQueens)) || (bishopAttacks(k) & (BlackBishops | BlackQueens)) ||
-         (KingMask[k] & BlackKing) || (KnightMask[k] & BlackKnights) || (WhitePawnAttackMask[k] & BlackPawns);
+// The pieces of the attacker colour that attack the square. The rook and bishop sets cannot
+// share a queen (a square is not on a line and a diagonal from another square at once), so
+// the pieces of the result are counted once each.
+template <int Attacker>
+Bitboard Board::attackersOf(int square) const {
+  const bool white = Attacker == WHITE;
+  const Bitboard queens = white ? WhiteQueens : BlackQueens;
+  const Bitboard rooks = white ? WhiteRooks : BlackRooks, bishops = white ? WhiteBishops : BlackBishops;
+  const Bitboard king = white ? WhiteKing : BlackKing, knights = white ? WhiteKnights : BlackKnights;
+  const Bitboard pawns = white ? WhitePawns : BlackPawns;
+  // A pawn of the attacker attacks the square from where a defending pawn on it would attack.
+  const Bitboard pawnSources = white ? BlackPawnAttackMask[square] : WhitePawnAttackMask[square];
+  return (rookAttacks(square) & (rooks | queens)) | (bishopAttacks(square) & (bishops | queens)) |
+         (KingMask[square] & king) | (KnightMask[square] & knights) | (pawnSources & pawns);
 }
 
 int Board::inCheck() const {
-  return Side == WHITE ? kingAttacked(WhiteKingSquare, BLACK) : kingAttacked(BlackKingSquare, WHITE);
+  return Side == WHITE ? attackersOf<BLACK>(WhiteKingSquare) != 0 : attackersOf<WHITE>(BlackKingSquare) != 0;
 }
 
 int Board::oppInCheck() const {
-  return Side == BLACK ? kingAttacked(WhiteKingSquare, BLACK) : kingAttacked(BlackKingSquare, WHITE);
+  return Side == BLACK ? attackersOf<BLACK>(WhiteKingSquare) != 0 : attackersOf<WHITE>(BlackKingSquare) != 0;
 }
 
 Bitboard Board::controlledBy(int side) const {
@@ -256,14 +262,7 @@ int Board::bishopMobility(int square) const {
          DiagonalDownMobility[square][(OccupiedRD45 >> DiagonalDownStart[square]) & DiagonalDownMask[square]];
 }
 
+// The number of pieces of the other colour than `side` that attack the square.
 int Board::attackTo(int side, int square) const {
-  const bool white = side == WHITE;  // the attackers are the other colour
-  const Bitboard rooks = white ? BlackRooks : WhiteRooks, bishops = white ? BlackBishops : WhiteBishops;
-  const Bitboard queens = white ? BlackQueens : WhiteQueens, king = white ? BlackKing : WhiteKing;
-  const Bitboard knights = white ? BlackKnights : WhiteKnights, pawns = white ? BlackPawns : WhitePawns;
-  const Bitboard pawnSources = white ? WhitePawnAttackMask[square] : BlackPawnAttackMask[square];
-  return __builtin_popcountll(rookAttacks(square) & (rooks | queens)) +
-         __builtin_popcountll(bishopAttacks(square) & (bishops | queens)) +
-         __builtin_popcountll(KingMask[square] & king) + __builtin_popcountll(KnightMask[square] & knights) +
-         __builtin_popcountll(pawnSources & pawns);
+  return __builtin_popcountll(side == WHITE ? attackersOf<BLACK>(square) : attackersOf<WHITE>(square));
 }
