@@ -86,10 +86,6 @@ short TableOfPair[SIDE_COUNT * SIDE_COUNT];  // by (stronger side, weaker side):
 unsigned char* Cache;
 uint64_t CacheEntries;
 
-int isRegistered(int table, int side) {
-  return table >= 1 && table <= TableCount && (side == 0 || side == 1) && Tables[table].files[side].path[0] != '\0';
-}
-
 // Code of the side whose counts start at `counts`, or -1 when no table can hold it.
 int sideCode(const int* counts) {
   int code = 0;
@@ -228,7 +224,7 @@ void searchDirectory(const char* directory, size_t length) {
       if (stronger.count[QUEEN_KIND] == MAX_SIDE_MEN) continue;
       for (int side = 0; side < 2; side++) {
         const int known = TableOfPair[s * SIDE_COUNT + w];
-        if (known && isRegistered(known, side)) continue;
+        if (known && FRegisteredFun(known, side)) continue;
         writeName(stronger, weaker, side, name);
         if (!checkFile(path, 2 * entriesOf(men))) continue;
         const int number = tableNumber(stronger, weaker);
@@ -326,14 +322,16 @@ int IDescFindFromCounters(const int* counters) {
   return -TableOfPair[blackIndex * SIDE_COUNT + whiteIndex];
 }
 
-int FRegisteredFun(int table, int side) { return isRegistered(table, side); }
+int FRegisteredFun(int table, int side) {
+  return table >= 1 && table <= TableCount && (side == 0 || side == 1) && Tables[table].files[side].path[0] != '\0';
+}
 
 TbIndexFunction PfnIndCalcFun(int table, int side) {
-  return IndexFunctions[isRegistered(table, side) ? table : 0];
+  return IndexFunctions[FRegisteredFun(table, side) ? table : 0];
 }
 
 int L_TbtProbeTable(int table, int side, uint64_t index) {
-  if (!isRegistered(table, side) || CacheEntries == 0) return TB_NO_VALUE;
+  if (!FRegisteredFun(table, side) || CacheEntries == 0) return TB_NO_VALUE;
   const Table& t = Tables[table];
   if (t.files[side].file == nullptr || index >= t.entries) return TB_NO_VALUE;
   const uint64_t offset = 2 * index;
