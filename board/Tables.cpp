@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board/Board.h"
+
 // ---------------------------------------------------------------------------------------------
 // Fixed tables
 // ---------------------------------------------------------------------------------------------
@@ -192,8 +194,6 @@ Bitboard BlackSquares;
 
 namespace {
 
-// Piece codes of the white pieces; a black piece has the negative code.
-const int PAWN = 1, ROOK = 2, KNIGHT = 3, BISHOP = 4, QUEEN = 5, KING = 6;
 const int ROOK_VALUE = 490;
 const int BLACK_ROW_OFFSET = 7;  // a black piece with code -p uses Score row 7 + p
 const int MIRROR_RANKS = 56;     // square ^ 56: same file, rank 9 - r
@@ -201,13 +201,6 @@ const int MIRROR_RANKS = 56;     // square ^ 56: same file, rank 9 - r
 // Row 0 is rank 8, file 0 is file a.
 int rowOf(int square) { return square >> 3; }
 int fileOf(int square) { return square & 7; }
-Bitboard bit(int square) { return Bitboard(1) << square; }
-
-int countSquares(Bitboard set) {
-  int count = 0;
-  for (; set; set &= set - 1) count++;
-  return count;
-}
 
 // The squares reached from `square` by the given (row, file) steps that stay on the board.
 Bitboard stepTargets(int square, const int steps[][2], int stepCount) {
@@ -215,7 +208,7 @@ Bitboard stepTargets(int square, const int steps[][2], int stepCount) {
   for (int i = 0; i < stepCount; i++) {
     int row = rowOf(square) + steps[i][0];
     int file = fileOf(square) + steps[i][1];
-    if (row >= 0 && row < 8 && file >= 0 && file < 8) targets |= bit(8 * row + file);
+    if (row >= 0 && row < 8 && file >= 0 && file < 8) targets |= squareBit(8 * row + file);
   }
   return targets;
 }
@@ -229,11 +222,11 @@ void fillLineAttacks(Bitboard attacks[256], const int line[], int length, int sq
   for (int occupancy = 0; occupancy < (1 << length); occupancy++) {
     Bitboard set = 0;
     for (int j = position + 1; j < length; j++) {
-      set |= bit(line[j]);
+      set |= squareBit(line[j]);
       if (occupancy & (1 << j)) break;
     }
     for (int j = position - 1; j >= 0; j--) {
-      set |= bit(line[j]);
+      set |= squareBit(line[j]);
       if (occupancy & (1 << j)) break;
     }
     attacks[occupancy] = set;
@@ -241,7 +234,7 @@ void fillLineAttacks(Bitboard attacks[256], const int line[], int length, int sq
 }
 
 void fillMobility(int mobility[256], const Bitboard attacks[256]) {
-  for (int occupancy = 0; occupancy < 256; occupancy++) mobility[occupancy] = countSquares(attacks[occupancy]);
+  for (int occupancy = 0; occupancy < 256; occupancy++) mobility[occupancy] = __builtin_popcountll(attacks[occupancy]);
 }
 
 void fillLeaperAndPawnMasks() {
@@ -270,8 +263,8 @@ void fillLineMasks() {
     fillLineAttacks(DiagonalDownMask255[s], &RD45[DiagonalDownStart[s]], DiagonalLengthDown[s], s);
     fillMobility(DiagonalUpMobility[s], DiagonalUpMask255[s]);
     fillMobility(DiagonalDownMobility[s], DiagonalDownMask255[s]);
-    DiagonalUpMask[s] = bit(DiagonalLengthUp[s]) - 1;
-    DiagonalDownMask[s] = bit(DiagonalLengthDown[s]) - 1;
+    DiagonalUpMask[s] = (Bitboard(1) << DiagonalLengthUp[s]) - 1;
+    DiagonalDownMask[s] = (Bitboard(1) << DiagonalLengthDown[s]) - 1;
   }
 }
 
@@ -281,9 +274,9 @@ void fillRotatedMasks() {
     IRD45[RD45[b]] = b;
   }
   for (int s = 0; s < 64; s++) {
-    MRR90[s] = bit(IRR90[s]);
-    MRU45[s] = bit(IRU45[s]);
-    MRD45[s] = bit(IRD45[s]);
+    MRR90[s] = squareBit(IRR90[s]);
+    MRU45[s] = squareBit(IRU45[s]);
+    MRD45[s] = squareBit(IRD45[s]);
     MIRR90[s] = ~MRR90[s];
     MIRU45[s] = ~MRU45[s];
     MIRD45[s] = ~MRD45[s];
@@ -299,7 +292,7 @@ void fillCastleMasks() {
   const int* layoutBit[4] = {ordinary, IRU45, IRR90, IRD45};
   for (int layout = 0; layout < 4; layout++)
     for (int kind = 0; kind < 4; kind++)
-      CastleMask[4 * layout + kind] = bit(layoutBit[layout][rookFrom[kind]]) | bit(layoutBit[layout][rookTo[kind]]);
+      CastleMask[4 * layout + kind] = squareBit(layoutBit[layout][rookFrom[kind]]) | squareBit(layoutBit[layout][rookTo[kind]]);
 }
 
 int whiteValue(int piece, int square) {
