@@ -14,7 +14,6 @@ namespace {
 const int SMALLEST_SIZE_EXPONENT = 5;
 const int LARGEST_HASHSIZE = 21;
 const int INFINITE_SCORE = 32000;
-const int BOUND_SHIFT = 6;
 
 // A table the program cannot get stops it: the failed check goes to standard error.
 HASHENTRY* allocateTable(int size, const char* condition, int line) {

@@ -37,7 +37,7 @@ class HashTable {
     return entry;
   }
 
-  int getType(uint8_t flags) { return (flags >> 6) & 3; }
+  int getType(uint8_t flags) { return (flags >> BOUND_SHIFT) & BOUND_BITS; }
 
   // Stores a search result; 1 stored, 0 refused by the replacement rules.
   int updateHash(uint64_t key, int side, int16_t score, int16_t move, int type, int depth);
@@ -45,6 +45,8 @@ class HashTable {
   void freeHash();
 
   static constexpr uint8_t OLD_MARK = 1;
+  static constexpr int BOUND_SHIFT = 6;  // the bound type's place in the flags
+  static constexpr int BOUND_BITS = 3;
 };
 
 extern HashTable H;
