@@ -119,6 +119,16 @@ int readSquare(const char* p) {
   return (p[0] - 'a') + 8 * ('8' - p[1]);
 }
 
+const int FIFTY_MOVE_PLIES = 100;
+const int MATERIAL_DRAW_LIMIT = 400;  // below this on both sides, without pawns, nobody can mate
+
+int fiftyMovesReached(const Board& b) { return b.FiftyMoves >= FIFTY_MOVE_PLIES; }
+
+int insufficientMaterial(const Board& b) {
+  return (b.WhitePawns | b.BlackPawns) == 0 && b.WhiteScore < MATERIAL_DRAW_LIMIT &&
+         b.BlackScore < MATERIAL_DRAW_LIMIT;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -499,10 +509,6 @@ int Board::legalPosition() const {
   }
 }
 
-namespace {
-const int FIFTY_MOVE_PLIES = 100;
-const int MATERIAL_DRAW_LIMIT = 400;  // below this on both sides, without pawns, nobody can mate
-}  // namespace
 
 // 1 when the key of the current position occurs `wanted` times among the earlier positions
 // with the same side to move since the last capture or pawn move; 0 when it does not or
@@ -516,23 +522,18 @@ int Board::countRepetitions(int wanted, int minimumPlies) const {
   return 0;
 }
 
-static int insufficientMaterial(const Board& b) {
-  return (b.WhitePawns | b.BlackPawns) == 0 && b.WhiteScore < MATERIAL_DRAW_LIMIT &&
-         b.BlackScore < MATERIAL_DRAW_LIMIT;
-}
-
 int Board::checkDraw() const {
-  if (FiftyMoves >= FIFTY_MOVE_PLIES || insufficientMaterial(*this)) return 1;
+  if (fiftyMovesReached(*this) || insufficientMaterial(*this)) return 1;
   return countRepetitions(2, 7);
 }
 
 int Board::checkHalfDraw() const {
-  if (FiftyMoves >= FIFTY_MOVE_PLIES || insufficientMaterial(*this)) return 1;
+  if (fiftyMovesReached(*this) || insufficientMaterial(*this)) return 1;
   return countRepetitions(1, 3);
 }
 
 const char* Board::checkResult() {
-  if (FiftyMoves >= FIFTY_MOVE_PLIES) return "1/2-1/2 {50 moves rule}";
+  if (fiftyMovesReached(*this)) return "1/2-1/2 {50 moves rule}";
   if (insufficientMaterial(*this)) return "1/2-1/2 {insufficient material}";
   if (checkDraw()) return "1/2-1/2 {Draw by repetition}";
   Side = 1 - Side;
