@@ -7,10 +7,9 @@
 #include <string>
 
 #include "board/Board.h"
-#include "board/HashTable.h"
-#include "board/Tables.h"
 #include "frontend/Settings.h"
 #include "search/Tablebase.h"
+#include "tests/BoardTestSupport.h"
 #include "tests/TablebaseTestSupport.h"
 
 namespace {
@@ -23,13 +22,7 @@ const int UNTOUCHED = -1234;
 
 class ProbeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool ready = false;
-    if (ready) return;
-    precalculateBitboards();
-    H.initHash();
-    ready = true;
-  }
+  static void SetUpTestSuite() { boardtest::prepareTables(); }
   void TearDown() override {
     VAR_TB_DIR[0] = '\0';
     IInitializeTb("");  // no tables stay registered for later tests
