@@ -73,7 +73,8 @@ int bishopBaseAndMobility() {
   return score;
 }
 
-struct SetCase {
+// Men to place, the score they are expected to give, and why.
+struct MenCase {
   const char* men;
   int expected;
   const char* why;
@@ -223,14 +224,8 @@ TEST_F(EvaluatorTest, DoubledPawnsCostOncePerFile) {
   EXPECT_EQ(-50, positional());
 }
 
-struct PawnCase {
-  const char* men;
-  int expected;
-  const char* why;
-};
-
 TEST_F(EvaluatorTest, PassedPawnsCountTheirAdvance) {
-  const PawnCase cases[] = {
+  const MenCase cases[] = {
       {"Pe2", 5 * 2, "rank 2"},
       {"Pe4", 5 * 4, "rank 4"},
       {"Pb7", 5 * 7, "rank 7"},
@@ -241,7 +236,7 @@ TEST_F(EvaluatorTest, PassedPawnsCountTheirAdvance) {
       {"Pe4 pd5", 0, "held by a pawn on a neighbouring file in front"},
       {"Pe4 pd3", 5 * 4 - 5 * 5, "an enemy pawn behind does not hold it back"},
   };
-  for (const PawnCase& c : cases) {
+  for (const MenCase& c : cases) {
     placeWithCornerKings(c.men);
     EXPECT_EQ(c.expected, positional()) << c.why;
   }
@@ -252,7 +247,7 @@ TEST_F(EvaluatorTest, PassedPawnFactorFollowsTheBishopsOfItsSquareSet) {
   // Black takes the reverse, WhiteSquares. The bishops bring their own terms
   // too: the pawn-set count (b7 and b2 stand in BlackSquares), and the base
   // and mobility terms, taken from the board after set-up.
-  const SetCase cases[] = {
+  const MenCase cases[] = {
       {"Pb7 bd8", 4 * 7 - 1, "enemy bishop on the pawn's set: factor 4"},
       {"Pb7 Bd1", 7 * 7 - 1, "own bishop on the pawn's set: factor 7"},
       {"Pb7 bd8 Bd1", 6 * 7 - 2, "both: factor 6"},
@@ -261,7 +256,7 @@ TEST_F(EvaluatorTest, PassedPawnFactorFollowsTheBishopsOfItsSquareSet) {
       {"pb2 Bd1", -5 * 6 + 1, "black pawn, white bishop on the pawn's own square's set: factor 5"},
       {"pb2 bc8", -7 * 6, "black pawn, black bishop on WhiteSquares: factor 7"},
   };
-  for (const SetCase& c : cases) {
+  for (const MenCase& c : cases) {
     placeWithCornerKings(c.men);
     EXPECT_EQ(c.expected + bishopBaseAndMobility(), positional()) << c.why;
   }
@@ -269,7 +264,7 @@ TEST_F(EvaluatorTest, PassedPawnFactorFollowsTheBishopsOfItsSquareSet) {
 
 TEST_F(EvaluatorTest, ConnectedPawnsLookBesideAndBehind) {
   // Every pawn here is passed (no enemy pawn), so its advance counts as well.
-  const PawnCase cases[] = {
+  const MenCase cases[] = {
       {"Pd2 Pe2", 10 + 10 + 5 + 5, "side by side: both connected"},
       {"Pd3 Pe2", 15 + 10 + 5, "d3 sees e2 one rank behind; e2 sees nothing in front"},
       {"Pd4 Pe2", 20 + 10 + 5, "two ranks behind still counts"},
@@ -278,14 +273,14 @@ TEST_F(EvaluatorTest, ConnectedPawnsLookBesideAndBehind) {
       {"pd7 pe7", -5 - 5 - 5 - 5, "black side by side"},
       {"pd6 pe7", -10 - 5 - 5, "black d6 sees e7 behind it"},
   };
-  for (const PawnCase& c : cases) {
+  for (const MenCase& c : cases) {
     placeWithCornerKings(c.men);
     EXPECT_EQ(c.expected, positional()) << c.why;
   }
 }
 
 TEST_F(EvaluatorTest, RooksOnOpenFilesAndTheSeventhRank) {
-  const PawnCase cases[] = {
+  const MenCase cases[] = {
       {"Rd1 Pd4 pd5", 0, "own pawn on the file (both pawns blocked)"},
       {"Rd1 pd5", 10 - 15, "only an enemy pawn: +10; the black pawn is passed (-15)"},
       {"Ra1", 15, "no pawn on the file"},
@@ -296,7 +291,7 @@ TEST_F(EvaluatorTest, RooksOnOpenFilesAndTheSeventhRank) {
       {"ra8", -15, "black rook on an open file"},
       {"ra2", -15 - 20, "black rook on rank 2"},
   };
-  for (const PawnCase& c : cases) {
+  for (const MenCase& c : cases) {
     placeWithCornerKings(c.men);
     EXPECT_EQ(c.expected, positional()) << c.why;
   }
@@ -344,7 +339,7 @@ TEST_F(EvaluatorTest, PawnsCountAgainstEachSquareSetThatHoldsABishop) {
   // blocked by e5, none connected. WhiteSquares: 1 black - 0 white = +1;
   // BlackSquares: 0 black - 2 white = -2, once for each colour with a bishop
   // there. No two bishops of one colour stand next to each other.
-  const SetCase cases[] = {
+  const MenCase cases[] = {
       {"", 0, "no bishop"},
       {"Bc1", 1, "white bishop on WhiteSquares"},
       {"Bb1", -2, "white bishop on BlackSquares"},
@@ -354,7 +349,7 @@ TEST_F(EvaluatorTest, PawnsCountAgainstEachSquareSetThatHoldsABishop) {
       {"Bc1 bc8", 2, "both colours on WhiteSquares: counted twice"},
       {"Bb1 bb8 be8", -2 - 2 + 1, "both colours on BlackSquares, Black also on WhiteSquares"},
   };
-  for (const SetCase& c : cases) {
+  for (const MenCase& c : cases) {
     placeWithCornerKings(std::string("Pd4 Pf4 pe5 ") + c.men);
     EXPECT_EQ(c.expected + bishopBaseAndMobility(), positional()) << c.why;
   }
