@@ -19,7 +19,8 @@ extern const int MVVLVA[7][7];
 
 // Endgame king centralisation, both colours.
 extern const int KingCenterBonus[64];
-// King placement while the king's own side keeps its material.
+// King placement while the king's own side keeps its material; Black's table
+// is White's turned top to bottom.
 extern const int KingPenaltyW[64];
 extern const int KingPenaltyB[64];
 

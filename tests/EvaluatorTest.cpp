@@ -208,6 +208,16 @@ TEST_F(EvaluatorTest, KingTableAndShelterAddUp) {
   EXPECT_EQ(-5, Eval.evalKing(1));
 }
 
+TEST_F(EvaluatorTest, BlackKingTableIsWhitesTurnedTopToBottom) {
+  // White's: -50 on ranks 8 to 3, -25 on rank 2, rank 1 as listed here.
+  const int backRank[8] = {0, 25, 50, -25, 0, -25, 50, 25};
+  for (int s = 0; s < 64; s++) {
+    const int row = s / 8;
+    EXPECT_EQ(row == 7 ? backRank[s % 8] : row == 6 ? -25 : -50, KingPenaltyW[s]) << s;
+    EXPECT_EQ(KingPenaltyW[s], KingPenaltyB[s ^ 56]) << s;
+  }
+}
+
 TEST_F(EvaluatorTest, DoubledPawnsCostOncePerFile) {
   // A black pawn on a8 stops every white a-pawn from being passed and is
   // itself not passed; no pawn has a neighbour, so only the file count applies.
