@@ -17,6 +17,7 @@
 #include "search/Computer.h"
 #include "search/Evaluator.h"
 #include "search/Game.h"
+#include "tests/InputPollPipe.h"
 
 // The searcher on whole positions: what it plays, what it prints and what it
 // returns. Standard input is an empty pipe, so the input poll never finds a
@@ -28,24 +29,16 @@ const int SHORT_CLOCK = 1140;  // centiseconds: a budget of (1140 - 500) / 32 = 
 
 class Search : public ::testing::Test {
  protected:
-  static int savedInput;
-  static int pipeWriteEnd;
+  static InputPollPipe input;
 
   static void SetUpTestSuite() {
     precalculateBitboards();
-    int fds[2];
-    ASSERT_EQ(0, openPipe(fds));
-    savedInput = dup(0);
-    ASSERT_EQ(0, dup2(fds[0], 0));
-    close(fds[0]);
-    pipeWriteEnd = fds[1];
+    input.install();
   }
 
   static void TearDownTestSuite() {
     H.freeHash();
-    close(pipeWriteEnd);
-    dup2(savedInput, 0);
-    close(savedInput);
+    input.restore();
   }
 
   void SetUp() override {
@@ -81,9 +74,7 @@ class Search : public ::testing::Test {
   }
 
   // Puts a line on standard input, pending for the next poll.
-  static void sendLine(const std::string& text) {
-    ASSERT_EQ(static_cast<int>(text.size()), write(pipeWriteEnd, text.data(), static_cast<unsigned>(text.size())));
-  }
+  static void sendLine(const std::string& text) { input.send(text); }
 
   // Reads what is still pending on standard input.
   static std::string pendingInput() {
@@ -135,8 +126,7 @@ class Search : public ::testing::Test {
   }
 };
 
-int Search::savedInput = -1;
-int Search::pipeWriteEnd = -1;
+InputPollPipe Search::input;
 
 TEST_F(Search, MateInOneIsPlayedAndAnnouncedByTheFirstIteration) {
   setup("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
