@@ -234,8 +234,13 @@ void searchDirectory(const char* directory, size_t length) {
   }
 }
 
+const int32_t EMPTY_ENTRY_KEY = 0;
+
+// The key of a cache entry tells which table and side it holds, EMPTY_ENTRY_KEY for none.
+void setEntryKey(unsigned char* entry, int32_t key) { memcpy(entry + CACHE_KEY_OFFSET, &key, sizeof key); }
+
 unsigned char* cacheEntryFor(int table, int side, uint64_t block) {
-  const int32_t key = 2 * table + side + 1;  // 0 marks an empty entry
+  const int32_t key = 2 * table + side + 1;  // never EMPTY_ENTRY_KEY: tables count from 1
   const uint64_t mixed = (block * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full);
   unsigned char* entry = Cache + (mixed >> 17) % CacheEntries * TB_CACHE_ENTRY_SIZE;
   int32_t heldKey;
@@ -244,8 +249,7 @@ unsigned char* cacheEntryFor(int table, int side, uint64_t block) {
   memcpy(&heldBlock, entry + CACHE_BLOCK_OFFSET, sizeof heldBlock);
   if (heldKey == key && heldBlock == block) return entry;
 
-  const int32_t empty = 0;
-  memcpy(entry + CACHE_KEY_OFFSET, &empty, sizeof empty);
+  setEntryKey(entry, EMPTY_ENTRY_KEY);
   const Table& t = Tables[table];
   const uint64_t start = block * TB_BLOCK_SIZE;
   const uint64_t rest = 2 * t.entries - start;
@@ -255,7 +259,7 @@ unsigned char* cacheEntryFor(int table, int side, uint64_t block) {
     clearerr(file);
     return nullptr;
   }
-  memcpy(entry + CACHE_KEY_OFFSET, &key, sizeof key);
+  setEntryKey(entry, key);
   memcpy(entry + CACHE_BLOCK_OFFSET, &block, sizeof block);
   return entry;
 }
@@ -306,9 +310,8 @@ void VTbCloseFiles() {
 }
 
 void VTbClearCache() {
-  const int32_t empty = 0;
   for (uint64_t entry = 0; entry < CacheEntries; entry++)
-    memcpy(Cache + entry * TB_CACHE_ENTRY_SIZE + CACHE_KEY_OFFSET, &empty, sizeof empty);
+    setEntryKey(Cache + entry * TB_CACHE_ENTRY_SIZE, EMPTY_ENTRY_KEY);
 }
 
 int IDescFindFromCounters(const int* counters) {
