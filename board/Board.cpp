@@ -13,10 +13,6 @@ namespace {
 
 const uint64_t SIDE_KEY = 1;  // folded into the key when Black is to move
 
-// Squares of the castling kings and rooks.
-const int A8 = 0, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
-const int A1 = 56, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
-
 // The board of each piece code, indexed by code + 6. The empty code points at Occupied,
 // which every make and unmake recomputes from the colour boards anyway.
 Bitboard Board::* const PieceBoard[13] = {

@@ -13,10 +13,10 @@ const Bitboard RANK_3 = 0xFFull << 40;
 const Bitboard RANK_1 = 0xFFull << 56;
 
 // Squares that must be empty for each castling.
-const Bitboard WHITE_SHORT_PATH = squareBit(61) | squareBit(62);  // f1 g1
-const Bitboard WHITE_LONG_PATH = squareBit(57) | squareBit(58) | squareBit(59);  // b1 c1 d1
-const Bitboard BLACK_SHORT_PATH = squareBit(5) | squareBit(6);  // f8 g8
-const Bitboard BLACK_LONG_PATH = squareBit(1) | squareBit(2) | squareBit(3);  // b8 c8 d8
+const Bitboard WHITE_SHORT_PATH = squareBit(F1) | squareBit(G1);
+const Bitboard WHITE_LONG_PATH = squareBit(B1) | squareBit(C1) | squareBit(D1);
+const Bitboard BLACK_SHORT_PATH = squareBit(F8) | squareBit(G8);
+const Bitboard BLACK_LONG_PATH = squareBit(B8) | squareBit(C8) | squareBit(D8);
 
 const int PROMOTION_KNIGHT = 4;
 

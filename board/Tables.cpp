@@ -285,8 +285,8 @@ void fillRotatedMasks() {
 
 void fillCastleMasks() {
   // Kinds: White short, White long, Black short, Black long.
-  static const int rookFrom[4] = {63, 56, 7, 0};  // h1, a1, h8, a8
-  static const int rookTo[4] = {61, 59, 5, 3};    // f1, d1, f8, d8
+  static const int rookFrom[4] = {H1, A1, H8, A8};
+  static const int rookTo[4] = {F1, D1, F8, D8};
   int ordinary[64];
   for (int s = 0; s < 64; s++) ordinary[s] = s;
   const int* layoutBit[4] = {ordinary, IRU45, IRR90, IRD45};
