@@ -7,19 +7,20 @@
 #include "board/Board.h"
 #include "board/Tables.h"
 #include "search/Evaluator.h"
+#include "tests/BoardTestSupport.h"
 
 namespace {
 
 const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-int square(const std::string& name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+using boardtest::squareOf;
 
 // Builds FEN text from a list of men such as "Kh8 kh1 Pe4" (FEN letter, then square).
 std::string fenOf(const std::string& men, char side) {
   char grid[64];
   for (char& c : grid) c = 0;
   std::istringstream in(men);
-  for (std::string man; in >> man;) grid[square(man.substr(1))] = man[0];
+  for (std::string man; in >> man;) grid[squareOf(man.c_str() + 1)] = man[0];
   std::string fen;
   for (int row = 0; row < 8; row++) {
     int empty = 0;
@@ -63,7 +64,7 @@ int whiteView() { return B.Side == 1 ? -Eval.evaluate() : Eval.evaluate(); }
 // The evaluation from White's view without the material and side-to-move terms.
 int positional() { return whiteView() - materialTerm(B.WhiteScore, B.BlackScore) - sideTerm(); }
 
-int mobility(const char* name) { return B.bishopMobility(square(name)); }
+int mobility(const char* name) { return B.bishopMobility(squareOf(name)); }
 
 // White's bishop base (-15 each) and both colours' mobility terms on the board.
 int bishopBaseAndMobility() {
@@ -409,10 +410,10 @@ TEST_F(EvaluatorTest, CountsOfMen) {
 }
 
 TEST_F(EvaluatorTest, DistanceIsTheLargerSignedDifference) {
-  EXPECT_EQ(7, Eval.distanceCalc(square("a1"), square("a8")));   // rows 7 - 0
-  EXPECT_EQ(0, Eval.distanceCalc(square("a8"), square("a1")));   // rows -7, files 0
-  EXPECT_EQ(-1, Eval.distanceCalc(square("d5"), square("e4")));  // rows -1, files -1
-  EXPECT_EQ(3, Eval.distanceCalc(square("e4"), square("b6")));   // rows 2, files 3
+  EXPECT_EQ(7, Eval.distanceCalc(squareOf("a1"), squareOf("a8")));   // rows 7 - 0
+  EXPECT_EQ(0, Eval.distanceCalc(squareOf("a8"), squareOf("a1")));   // rows -7, files 0
+  EXPECT_EQ(-1, Eval.distanceCalc(squareOf("d5"), squareOf("e4")));  // rows -1, files -1
+  EXPECT_EQ(3, Eval.distanceCalc(squareOf("e4"), squareOf("b6")));   // rows 2, files 3
 }
 
 }  // namespace

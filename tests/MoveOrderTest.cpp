@@ -7,13 +7,14 @@
 #include "board/Tables.h"
 #include "search/Computer.h"
 #include "search/Evaluator.h"
+#include "tests/BoardTestSupport.h"
 
 namespace {
 
-int square(const std::string& name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+using boardtest::squareOf;
 
 Move moveOf(const char* from, const char* to, int promotion = 0, bool special = false) {
-  return static_cast<Move>(square(from) + 64 * square(to) + 4096 * promotion + (special ? 0x8000 : 0));
+  return static_cast<Move>(squareOf(from) + 64 * squareOf(to) + 4096 * promotion + (special ? 0x8000 : 0));
 }
 
 const int QUEEN_PROMOTION = 1, ROOK_PROMOTION = 2, BISHOP_PROMOTION = 3, KNIGHT_PROMOTION = 4;
@@ -158,7 +159,7 @@ TEST_F(MoveOrderTest, HistoryIsScaledDownAbove20000) {
   };
   for (const ScalingCase& c : cases) {
     history.max = c.max;
-    history.value[square("h1")][square("h5")] = c.value;
+    history.value[squareOf("h1")][squareOf("h5")] = c.value;
     EXPECT_EQ(c.expected, scoreOf(quiet)) << c.max;
   }
 }
@@ -168,7 +169,7 @@ TEST_F(MoveOrderTest, ListIsScoredInOrder) {
   Move moves[MAX_MOVES];
   MOVESCORE out[MAX_MOVES];
   Move* end = B.getMoveList(moves);
-  history.value[square("g1")][square("f3")] = 77;
+  history.value[squareOf("g1")][squareOf("f3")] = 77;
   ASSERT_EQ(20, Eval.scoreMoves(moves, end, out, 0, 0, &history));
   for (int i = 0; i < 20; i++) {
     EXPECT_EQ(moves[i], out[i].move);
