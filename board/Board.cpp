@@ -73,7 +73,7 @@ const CastlingMove* castlingTo(int to) {
 // code gives row 0 or 7, both all zero.
 template <int Us>
 inline int scoreRow(int code) {
-  return Us == WHITE ? code : 7 - code;
+  return Us == WHITE ? code : BLACK_ROW_OFFSET - code;
 }
 
 const char PieceLetters[] = "kqbnrp PRNBQK";  // indexed by piece code + 6
@@ -183,11 +183,11 @@ void Board::fillBoards() {
     this->*PieceBoard[code + 6] |= squareBit(s);
     if (code > 0) {
       WhitePieces |= squareBit(s);
-      WhiteScore += Score[code][s];
+      WhiteScore += Score[scoreRow<WHITE>(code)][s];
       if (code == KING) WhiteKingSquare = s;
     } else {
       BlackPieces |= squareBit(s);
-      BlackScore += Score[7 - code][s];
+      BlackScore += Score[scoreRow<BLACK>(code)][s];
       if (code == -KING) BlackKingSquare = s;
     }
   }

@@ -195,7 +195,6 @@ Bitboard BlackSquares;
 namespace {
 
 const int ROOK_VALUE = 490;
-const int BLACK_ROW_OFFSET = 7;  // a black piece with code -p uses Score row 7 + p
 const int MIRROR_RANKS = 56;     // square ^ 56: same file, rank 9 - r
 
 // Row 0 is rank 8, file 0 is file a.

@@ -26,6 +26,7 @@ extern const int PromotedPiece[5];
 // Material plus placement of a piece on a square: row code for a white piece,
 // row 7 - code for a black one (rows 0, 6, 7 and 13 are all zero).
 extern int16_t Score[14][64];
+const int BLACK_ROW_OFFSET = 7;  // a black piece with code -p uses Score row 7 + p
 
 // Sliding attacks along one line, indexed by square and the line's occupancy.
 extern Bitboard RowMask255[64][256];
