@@ -7,11 +7,8 @@
 
 #include "board/HashTable.h"
 #include "frontend/Settings.h"
+#include "tests/AddressSpaceLimit.h"
 
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define HAVE_ADDRESS_SPACE_LIMIT 1
-#endif
 
 namespace {
 
@@ -226,19 +223,6 @@ TEST_F(HashTableTest, AfterReleaseNothingIsFoundOrStored) {
 }
 
 #if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)
-// Caps this process's address space at its current size plus `extra` bytes.
-void limitAddressSpace(uint64_t extra) {
-  unsigned long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm) {
-    if (fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    fclose(statm);
-  }
-  rlimit limit;
-  limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + extra;
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 const uint64_t LARGEST_TABLE_BYTES = uint64_t(67108864) * sizeof(HASHENTRY);
 
 TEST_F(HashTableTest, WhiteTableThatCannotBeAllocatedStopsTheProgram) {

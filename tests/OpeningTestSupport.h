@@ -14,10 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define HAVE_ADDRESS_SPACE_LIMIT 1
-#endif
+#include "tests/AddressSpaceLimit.h"
 
 #include "board/Board.h"
 #include "board/HashTable.h"
@@ -146,22 +143,6 @@ inline uint64_t keyAfter(const std::vector<const char*>& moves) {
   }
   return B.getKey();
 }
-
-#ifdef HAVE_ADDRESS_SPACE_LIMIT
-// Caps this process's address space at its current size plus `extra` bytes, so that the
-// next large allocation fails (for the death tests of the book's allocation checks).
-inline void limitAddressSpace(uint64_t extra) {
-  unsigned long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm) {
-    if (fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    fclose(statm);
-  }
-  rlimit limit;
-  limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + extra;
-  setrlimit(RLIMIT_AS, &limit);
-}
-#endif
 
 // Each test runs in a fresh working directory with no book open and the start position set.
 class BookTest : public ::testing::Test {
