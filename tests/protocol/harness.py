@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 
 TIMEOUT_SECONDS = 120
+# Wine now and then fails to start a program at all, at once and silently; such a run is retried.
+WINE_START_ATTEMPTS = 3
 SETTINGS_FILE = "Brenvalor.ini"
 START_BOARD = ["", "rnbqkbnr", "pppppppp"] + [" " * 8] * 4 + ["PPPPPPPP", "RNBQKBNR"]
 
@@ -58,6 +60,15 @@ def run_engine(commands, settings=None, files=None, timeout=TIMEOUT_SECONDS):
     `settings` is the content of Brenvalor.ini (text or bytes), or None for no
     settings file; `files` maps further file names to their contents.
     """
+    for _ in range(WINE_START_ATTEMPTS if emulated() else 1):
+        run = _run_once(commands, settings, files, timeout)
+        if run.output or run.returncode == 0:
+            break
+        # The engine always prints before it ends; a silent failure is Wine failing to start it.
+    return run
+
+
+def _run_once(commands, settings, files, timeout):
     with tempfile.TemporaryDirectory() as cwd:
         given = dict(files or {})
         if settings is not None:

@@ -70,6 +70,7 @@ class BookMakerCommands(unittest.TestCase):
     def test_makewinbook_keeps_the_winners_moves(self):
         pgn = GAME.replace("1-0", "0-1")
         run = run_engine("xboard\nmakewinbook 1 4 0\n", files={"openings.pgn": pgn})
+        self.assertEqual(0, run.returncode)
         records = records_of(read_book(self, run.files["openings.bin"]))
         self.assertEqual(sorted([code("e7e5"), code("b8c6")]), sorted(r[1] for r in records))
 
