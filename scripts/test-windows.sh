@@ -4,7 +4,7 @@
 # Usage: test-windows.sh [BUILD_DIR]   (default build/windows)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/windows}
+build=$(realpath -m "${1:-$root/build/windows}")  # Wine needs an absolute prefix path
 jobs=$(nproc)
 bash "$root/scripts/install-deps.sh" windows
 
