@@ -1,9 +1,11 @@
 #include "search/Evaluator.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/Board.h"
 #include "board/Tables.h"
+#include "search/Computer.h"
 
 Evaluator Eval;
 
@@ -251,7 +253,9 @@ short Evaluator::evaluate() {
   score += rookTerms(B.WhiteRooks, B.WhitePawns, B.BlackPawns, 1);
   score -= rookTerms(B.BlackRooks, B.BlackPawns, B.WhitePawns, 6);
 
-  const int total = score + material;
+  // Far more material than a game can have would sum past the mate scores and the 16-bit
+  // range: such a position gets the largest plain score instead.
+  const int total = std::clamp(score + material, -MATE_BOUND, MATE_BOUND);
   return static_cast<short>(B.getSide() == 1 ? -total : total);
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "board/Tables.h"
+#include "search/Computer.h"
 #include "search/Evaluator.h"
 #include "tests/BoardTestSupport.h"
 
@@ -119,18 +120,25 @@ TEST_F(EvaluatorTest, MaterialIsScaledUpAsMaterialComesOff) {
   EXPECT_EQ(10, Eval.evaluate());
 }
 
-TEST_F(EvaluatorTest, ResultIsTheLow16BitsOfTheSum) {
+TEST_F(EvaluatorTest, SumsBeyondThePlainScoresAreHeldAtTheirEdge) {
   // 62 white queens against a bare king: M alone exceeds 32767. Kings: the
   // white king's table value is weighted by Black's sum 0, the black king on h1
   // is off its home ranks, its centre bonus 0; White's sum gives no bonus.
   std::string fen = "QQQQQQQK/";
   for (int row = 1; row < 7; row++) fen += "QQQQQQQQ/";
   setup(fen + "QQQQQQQk w - - 0 1");
-  const int white = materialTerm(B.WhiteScore, 0) + 10;
-  ASSERT_GT(white, 32767);
-  EXPECT_EQ(static_cast<short>(white), Eval.evaluate());
+  ASSERT_GT(materialTerm(B.WhiteScore, 0) + 10, 32767);
+  EXPECT_EQ(MATE_BOUND, Eval.evaluate());
   B.Side = 1;
-  EXPECT_EQ(static_cast<short>(-(white - 20)), Eval.evaluate());
+  EXPECT_EQ(-MATE_BOUND, Eval.evaluate());
+}
+
+TEST_F(EvaluatorTest, TheMostMaterialAGameCanHaveKeepsItsSum) {
+  // Nine queens and every other white piece against a bare king: far inside the range.
+  setup("7k/8/8/8/8/8/NNBBRRQQ/QQQQQQQK w - - 0 1");
+  const int score = Eval.evaluate();
+  EXPECT_GT(score, 10000);
+  EXPECT_LT(score, MATE_BOUND / 2);
 }
 
 struct BoundCase {
