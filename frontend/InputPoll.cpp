@@ -33,7 +33,8 @@ int readPendingLine(char line[LINE_SIZE]) {
 
 }  // namespace
 
-// 0: go on searching; 1: stop (after "?", or a ponder search that pending input ends);
+// 0: go on searching; 1: stop (after "?", at the end of input, or a ponder search that
+// pending input ends);
 // 2: stop, the force flag is now set and the move is not played.
 int Parser::CheckUserInput() {
   if (!BiosKey()) return 0;
@@ -45,7 +46,10 @@ int Parser::CheckUserInput() {
     return 1;
   }
   char line[LINE_SIZE];
-  if (!readPendingLine(line)) return 0;
+  // Input that is readable but delivers nothing has ended. When the status loop has no
+  // line of it left in its buffer, nobody waits for the search: it stops, and the status
+  // loop's next read finds the end of input and quits.
+  if (!readPendingLine(line)) return inputBuffered() ? 0 : 1;
   upperCase(line);
   getWords(line, countWords(line));
   char* newline = strchr(line, '\n');

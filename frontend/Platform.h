@@ -9,6 +9,7 @@
 // - The Windows runtime reads standard input and the settings file in text mode,
 //   so a carriage return before a newline never reaches the program there.
 
+#include <cstdio>
 #include <unistd.h>  // read, write, close, dup, dup2 on descriptors: in both runtimes
 
 #ifdef _WIN32
@@ -36,6 +37,9 @@ inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
 // (no ':', which belongs to drive letters).
 const char* const TABLEBASE_PATH_SEPARATORS = ",;";
 
+// 1 when the buffered standard input holds bytes that the status loop has not read yet.
+inline int inputBuffered() { return stdin->_cnt > 0; }
+
 #else
 // ===== Linux build =====
 
@@ -50,5 +54,7 @@ inline int nodeRate(long long nodes, int milliseconds) {
 inline int openPipe(int fds[2]) { return pipe(fds); }
 
 const char* const TABLEBASE_PATH_SEPARATORS = ",;:";
+
+inline int inputBuffered() { return stdin->_IO_read_ptr < stdin->_IO_read_end; }
 
 #endif

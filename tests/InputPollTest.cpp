@@ -174,12 +174,13 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
   }
 }
 
-// Runs last: it ends the suite's input.
-TEST_F(InputPoll, EndOfInputInsideALineGoesOnSearching) {
+// Runs last: it ends the suite's input. The end of input, also inside a line, stops the
+// search; the status loop then quits.
+TEST_F(InputPoll, EndOfInputStopsTheSearch) {
   send("?");
   input.endInput();
-  EXPECT_EQ(0, P.CheckUserInput());
-  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(1, P.CheckUserInput());
+  EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(0, 0, 0);
   EXPECT_EQ("<end of input>", statusLoopLine());
 }
