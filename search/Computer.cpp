@@ -79,6 +79,16 @@ int Computer::storeScore(int score, Move move, int type, int depth) {
   return 1;
 }
 
+// 1 when the search is to stop. At a polling point of the node count it stops when
+// its deadline has passed (ignored while pondering), or else when the input poll
+// asks it to; between polling points only an earlier stop counts.
+int Computer::stopRequested(long long nodeCount) {
+  if (G.stopSearch) return 1;
+  if ((nodeCount & POLL_MASK) != 0) return 0;
+  if ((timer.outOfTime() && !ponderMode) || P.CheckUserInput()) G.stopSearch = 1;
+  return G.stopSearch;
+}
+
 // Counts a cut-off by how many moves had raised the node's best score.
 void Computer::countCut(int raises) {
   if (raises == 1) firstCuts++;
@@ -96,13 +106,7 @@ int Computer::computeScore(int alpha, int beta, int depth, int ply, int nullDept
   Move hashMove = 0;
   if (probeTable(depth, ply, &alpha, &beta, &hashMove, &score)) return score;
 
-  if (G.stopSearch) return -alpha;
-  // At a polling point the search stops when its deadline has passed (ignored
-  // while pondering), or else when the input poll asks it to.
-  if ((nodes & POLL_MASK) == 0 && ((timer.outOfTime() && !ponderMode) || P.CheckUserInput())) {
-    G.stopSearch = 1;
-    return -alpha;
-  }
+  if (stopRequested(nodes)) return -alpha;
 
   int inCheck = B.inCheck();
   int mateThreat = 0;
@@ -211,6 +215,8 @@ int Computer::computeQuiescenceScore(int alpha, int beta, int ply, int checkBits
   if (B.checkDraw()) return drawScore();
   Move hashMove = 0;
   if (probeTable(0, ply, &alpha, &beta, &hashMove, &score)) return score;
+  // A quiescence subtree can be huge (positions with many queens), so it polls too.
+  if (stopRequested(qNodes)) return alpha;
 
   int inCheck = B.inCheck();
   int best = -SCORE_INF;
@@ -249,6 +255,7 @@ int Computer::computeQuiescenceScore(int alpha, int beta, int ply, int checkBits
       if (s > alpha && s < beta) s = -computeQuiescenceScore(-beta, -s, ply + 1, childBits);
     }
     B.undoMove(move, undo);
+    if (G.stopSearch) return alpha;
     if (s <= best) continue;
     best = s;
     if (s > alpha) alpha = s;
@@ -315,17 +322,14 @@ Move Computer::iterativeDepth(int depth) {
 
   int best = -SCORE_INF;
   int alpha = -SCORE_INF;
-  int legal = 0;
-  int examined = 0;
+  int legal = 0;     // legal root moves whose search began
+  int scored = 0;    // legal root moves whose search ran to its end
+  int examined = 0;  // root entries whose search ran to its end, illegal ones included
   for (int i = 0; i < rootMoveCount; i++) {
-    // The first iteration always searches one legal move, even when a stop has
-    // arrived: its root moves go straight into the quiescence search, which is
-    // never cut off, so the iteration has a searched move to return.
-    int mustSearch = depth == 0 && legal == 0;
-    if (G.stopSearch && !mustSearch) break;
-    if (!G.stopSearch && P.CheckUserInput()) {
+    if (G.stopSearch) break;
+    if (P.CheckUserInput()) {
       G.stopSearch = 1;
-      if (!mustSearch) break;
+      break;
     }
     popBestMove(rootMoves, i, rootMoveCount);
     Move move = rootMoves[i].move;
@@ -343,28 +347,36 @@ Move Computer::iterativeDepth(int depth) {
       legal++;
     }
     B.undoMove(move, undo);
-    // A stop seen here cut this move's search off, except in the first
-    // iteration, whose searches always run to their end.
-    if (G.stopSearch && depth > 0) break;
+    if (G.stopSearch) break;  // this move's search was cut off: its score is not kept
     rootMoves[i].score = s;
     examined = i + 1;
-    if (isLegal && s > best) {
+    if (!isLegal) continue;
+    scored++;
+    if (s > best) {
       best = s;
       Eval.pv[0] = move;
     }
-    if (mustSearch && isLegal && G.stopSearch) break;
   }
 
   int t = timer.getFinalTime();
-  if (depth == 0 && legal == 0) {
-    printf("%d %d %d %lld", 0, best, t / 10, nodes + qNodes);
-    printPv();
-    return 0;
+  Move result;
+  if (depth == 0 && scored == 0) {
+    // Every root move is illegal, or the search was stopped before it had scored
+    // one: then the first legal move stands in, without a score.
+    result = firstLegalMove();
+    if (!result) {
+      printf("%d %d %d %lld", 0, best, t / 10, nodes + qNodes);
+      printPv();
+      return 0;
+    }
+    Eval.pv[0] = result;
+  } else {
+    // Illegal entries score -SCORE_INF and every legal one more, so the selection
+    // takes a legal move.
+    popBestMove(rootMoves, 0, examined);
+    best = rootMoves[0].score;
+    result = rootMoves[0].move;
   }
-
-  popBestMove(rootMoves, 0, examined);
-  best = rootMoves[0].score;
-  Move result = rootMoves[0].move;
 
   if (G.drawOffered && depth > 4 && best != -SCORE_INF) offerDraw = best <= OFFER_DRAW_SCORE;
   printf("%d %d %d %lld ", depth / ONE_PLY, best, t / 10, nodes + qNodes);
@@ -375,15 +387,15 @@ Move Computer::iterativeDepth(int depth) {
   return result;
 }
 
-// 1 when the side to move has a legal move.
-int Computer::opponentCanMove() {
+// The first legal move of the side to move in generation order, 0 when it has none.
+Move Computer::firstLegalMove() {
   Move moves[MAX_MOVES];
   Move* end = B.getMoveList(moves);
   for (Move* m = moves; m < end; m++) {
     UNDO undo = B.doMove(*m);
     int legal = B.legalPosition();
     B.undoMove(*m, undo);
-    if (legal) return 1;
+    if (legal) return *m;
   }
   return 0;
 }
@@ -414,7 +426,7 @@ int Computer::computeMove() {
   int t = timer.getFinalTime();
   printf("NPS: %d\n", nodeRate(nodes + qNodes, t < 0 ? 0 : t));
   H.spoilTable();
-  return opponentCanMove();
+  return firstLegalMove() != 0;  // 0 when the opponent is mated or stalemated
 }
 
 void Computer::ponderMove() {

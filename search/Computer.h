@@ -72,7 +72,8 @@ class Computer {
   int storeScore(int score, Move move, int type, int depth);
   void countCut(int raises);
   void printPv();
-  int opponentCanMove();
+  int stopRequested(long long nodeCount);
+  Move firstLegalMove();
 };
 
 // Best move of the node whose move loop finished last.

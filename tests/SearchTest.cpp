@@ -266,21 +266,85 @@ TEST_F(Search, TheDeepestIterationIsSixtyThreePlies) {
   EXPECT_EQ("63", fields(lines.back())[0]);
 }
 
-TEST_F(Search, AMoveNowBeforeTheFirstRootMoveStillPlaysALegalMove) {
-  // In check: the first king moves generated (d2, e2, f2) are illegal, d1 and f1 are not.
+TEST_F(Search, AMoveNowBeforeTheFirstRootMovePlaysTheFirstLegalMove) {
+  // In check: the first king moves generated (d2, e2, f2) are illegal, d1 is the first legal one.
   setup("8/8/8/8/8/3k4/4r3/4K3 w - - 0 1");
   sendLine("?\n");
   std::vector<std::string> lines;
   EXPECT_EQ(1, computeMove(lines));
   ASSERT_EQ(3u, lines.size());
-  std::vector<std::string> thinking = fields(lines[0]);
-  ASSERT_EQ(5u, thinking.size()) << lines[0];
-  EXPECT_EQ("0", thinking[0]);
-  EXPECT_EQ("move " + thinking[4], lines[1]);
+  EXPECT_EQ("0 -32000", lines[0].substr(0, 8)) << "no move has a score yet";
+  EXPECT_EQ("e1d1", fields(lines[0]).back());
+  EXPECT_EQ("move e1d1", lines[1]);
   EXPECT_TRUE(startsWith(lines[2], "NPS: ")) << lines[2];
   EXPECT_EQ(1, G.moveCount);
   EXPECT_EQ(0, B.oppInCheck()) << "the move played is legal";
   EXPECT_EQ("", pendingInput());
+}
+
+// Positions whose quiescence trees take minutes: the first root move alone is searched for
+// longer than any clock allows. The search polls inside the quiescence search as well.
+const char* const HUGE_QUIESCENCE = "Qqq2Q2/3Q1Npk/Q1N2b2/qQBrQ2K/3q1B2/2pb1Qq1/5Bq1/R7 w - - 0 1";
+
+TEST_F(Search, TheDeadlineStopsAQuiescenceSearchAndAMoveIsPlayed) {
+  for (int clock : {500, 0}) {  // budgets of 0 and -150 ms: the deadline floor decides
+    setup(HUGE_QUIESCENCE);
+    G.engineClock = clock;
+    std::vector<std::string> lines;
+    EXPECT_EQ(1, computeMove(lines)) << clock;
+    std::vector<std::string> plain = plainLines(lines);
+    ASSERT_EQ(2u, plain.size()) << joined(lines);
+    EXPECT_TRUE(startsWith(plain[0], "move ")) << plain[0];
+    EXPECT_EQ(0, B.oppInCheck()) << plain[0];
+    EXPECT_EQ(1, G.moveCount);
+    G.moveCount = 0;
+  }
+}
+
+TEST_F(Search, InputStopsAQuiescenceSearch) {
+  struct Case {
+    const char* line;
+    int moves;  // moves recorded: "?" plays, force and result do not
+  } cases[] = {{"?\n", 1}, {"force\n", 0}, {"result 1-0 {White wins}\n", 0}};
+  for (const Case& c : cases) {
+    setup(HUGE_QUIESCENCE);
+    P.forceMode = 0;
+    G.moveCount = 0;
+    G.engineClock = 100000000;  // no deadline within the test
+    sendLine(c.line);
+    std::vector<std::string> lines;
+    EXPECT_EQ(1, computeMove(lines)) << c.line;
+    EXPECT_EQ(c.moves, G.moveCount) << c.line;
+    EXPECT_EQ(size_t(c.moves), plainLines(lines).size() / 2) << joined(lines);
+    EXPECT_EQ(0, B.oppInCheck()) << c.line;
+  }
+}
+
+TEST_F(Search, PendingInputStopsAPonderSearchInsideTheQuiescenceSearch) {
+  setup(HUGE_QUIESCENCE);
+  G.computerSide = 1;
+  G.pondering = 1;
+  sendLine("usermove f3g3\n");
+  testing::internal::CaptureStdout();
+  C.ponderMove();
+  std::string out = testing::internal::GetCapturedStdout();
+  G.pondering = 0;
+  EXPECT_TRUE(startsWith(out, "pondering0 ")) << out;
+  EXPECT_EQ(1, P.forceMode);
+  EXPECT_EQ("usermove f3g3\n", pendingInput());
+}
+
+// The summed material of so many queens passes the 16-bit scores; a2a3 is the one legal move,
+// and the first move generated, a2b3, leaves the king in check.
+TEST_F(Search, ATooLargeMaterialSumStillPlaysTheLegalMove) {
+  setup("qqqqqqqk/qqqqqqqq/qqqqqr1q/qqrq1rqq/qq1qqqrq/1q1r1rq1/PPqqq2q/KBrqrqqq w - - 0 1");
+  std::vector<std::string> lines;
+  computeMove(lines);
+  std::vector<std::string> plain = plainLines(lines);
+  ASSERT_LE(1u, plain.size()) << joined(lines);
+  EXPECT_EQ("move a2a3", plain[0]);
+  EXPECT_NE("-32000", fields(lines[0])[1]) << lines[0];
+  EXPECT_EQ(0, B.oppInCheck());
 }
 
 TEST_F(Search, ForceBeforeTheFirstRootMovePlaysNothing) {

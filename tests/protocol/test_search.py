@@ -7,9 +7,11 @@ import time
 import unittest
 
 from harness import xboard_replies
-from test_input_poll import LONG_CLOCK, SHORT_CLOCK, Session, is_move
+from test_input_poll import LONG_CLOCK, REPLY_SECONDS, SHORT_CLOCK, Session, is_move
 
 PROMPT_SECONDS = 5  # a line that must act at once has to act within this time
+# The first root move alone has a quiescence tree of minutes: the search must stop inside it.
+HUGE_QUIESCENCE = "Qqq2Q2/3Q1Npk/Q1N2b2/qQBrQ2K/3q1B2/2pb1Qq1/5Bq1/R7 w - - 0 1"
 
 
 def is_book_line(line):
@@ -45,13 +47,14 @@ class EngineMoves(unittest.TestCase):
         return session
 
     def test_mate_in_one_is_announced_and_ends_the_game(self):
-        lines = self.replies("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go")
+        # A line after go keeps the input open: at its end the search would stop at once.
+        lines = self.replies("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go", "ping 1")
         thinking = thinking_lines(lines)
         self.assertEqual(1, len(thinking), lines)
         self.assertEqual(["0", "29999"], fields(thinking[0])[:2])
         self.assertEqual("a1a8", fields(thinking[0])[4])
         self.assertEqual(["move a1a8"], [line for line in lines if is_move(line)])
-        self.assertEqual("1-0 {White mates}", lines[-1])
+        self.assertEqual(["1-0 {White mates}", "pong 1"], lines[-2:])
 
     def test_mate_in_two_is_announced_and_played_out(self):
         session = self.session("new", "setboard 7k/8/5K2/8/8/8/8/R7 w - - 0 1",
@@ -113,7 +116,8 @@ class EngineMoves(unittest.TestCase):
 
     def test_the_move_budget_follows_the_clock(self):
         # 1140 centiseconds, no level: (1140 - 500) / 32 = 20 centiseconds for the move.
-        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 1140", "go")
+        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 1140", "go",
+                             "ping 1")
         thinking = thinking_lines(lines)
         self.assertLessEqual(2, len(thinking), lines)
         self.assertLessEqual(int(fields(thinking[-1])[2]), 100, thinking[-1])
@@ -151,6 +155,43 @@ class EngineMoves(unittest.TestCase):
         session.wait_for_thinking(2)  # pondering goes on with no input
         started = time.monotonic()
         session.ping(7)
+        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+        session.close()
+
+
+    def test_the_deadline_stops_a_search_inside_the_quiescence_search(self):
+        for clock in (500, 0):
+            with self.subTest(clock=clock):
+                session = self.session("new", "setboard " + HUGE_QUIESCENCE, "time %d" % clock,
+                                       "otim %d" % clock)
+                session.ping(1)
+                started = time.monotonic()
+                session.send("go\n")
+                session.wait_for(is_move)
+                self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+                session.close()
+
+    def test_question_mark_stops_a_search_inside_the_quiescence_search(self):
+        session = self.session("new", "setboard " + HUGE_QUIESCENCE, "time %d" % LONG_CLOCK,
+                               "otim %d" % LONG_CLOCK, "go")
+        session.drain(0.5)
+        started = time.monotonic()
+        session.send("?\n")
+        session.wait_for(is_move)
+        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+        session.close()
+
+    def test_a_search_that_the_end_of_input_follows_at_once_plays_at_once(self):
+        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 100000000", "go")
+        self.assertEqual("move ", lines[-2][:5], lines)
+        self.assertTrue(lines[-1].startswith("NPS: "), lines)
+
+    def test_the_end_of_input_during_a_search_ends_the_program(self):
+        session = self.session("new", "time 100000000", "otim 100000000", "go")
+        session.wait_for_thinking(2)
+        started = time.monotonic()
+        session.proc.stdin.close()
+        self.assertEqual(0, session.proc.wait(timeout=REPLY_SECONDS))
         self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
         session.close()
 
