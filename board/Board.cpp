@@ -170,7 +170,8 @@ void Board::readRightsAndEnPassant(const char* p) {
 }
 
 // Builds the piece and colour boards, the occupancy in all layouts, the sums and the king
-// squares from the square array. A colour keeps one king: a second one is left off the board.
+// squares from the square array. Every piece stays on the board; of a colour with two
+// kings, the last one read is the king whose square is kept.
 void Board::fillBoards() {
   WhiteKnights = WhiteBishops = WhiteQueens = WhitePawns = WhiteRooks = WhiteKing = 0;
   BlackKnights = BlackBishops = BlackQueens = BlackPawns = BlackRooks = BlackKing = 0;
@@ -178,8 +179,7 @@ void Board::fillBoards() {
   WhiteScore = BlackScore = 0;
   for (int s = 0; s < 64; ++s) {
     const int code = Squares[s];
-    if ((code == KING && WhiteKing) || (code == -KING && BlackKing)) Squares[s] = EMPTY;
-    if (Squares[s] == EMPTY) continue;
+    if (code == EMPTY) continue;
     this->*PieceBoard[code + 6] |= squareBit(s);
     if (code > 0) {
       WhitePieces |= squareBit(s);
@@ -314,6 +314,7 @@ UNDO Board::doMove(short move) {
   UNDO undo;
   undo.captured = 0;
   undo.castling = (int8_t)Castling;
+  undo.kingSquare = (int8_t)(Side == WHITE ? WhiteKingSquare : BlackKingSquare);
   undo.fiftyMoves = FiftyMoves;
   undo.whiteScore = WhiteScore;
   undo.blackScore = BlackScore;
@@ -359,7 +360,9 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
       HashKey ^= H.EnPassantKeys[EnPassant];
     }
   } else if (piece == sign * KING) {
-    (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = to;
+    // A second king of the colour (a set-up may have one) moves without taking the square.
+    int& kingSquare = Us == WHITE ? WhiteKingSquare : BlackKingSquare;
+    if (kingSquare == from) kingSquare = to;
   }
   Squares[from] = EMPTY;
   Squares[to] = (int8_t)piece;
@@ -431,6 +434,7 @@ void Board::undoMove(short move, UNDO undo) {
     unmakeMove<BLACK>(from, to, promotion, special, undo.captured);
   else
     unmakeMove<WHITE>(from, to, promotion, special, undo.captured);
+  (Side == WHITE ? WhiteKingSquare : BlackKingSquare) = undo.kingSquare;
   Occupied = WhitePieces | BlackPieces;
 }
 
@@ -465,7 +469,6 @@ void Board::unmakeMove(int from, int to, int promotion, int special, int capture
   const Bitboard fromTo = squareBit(from) | squareBit(to);
   own ^= fromTo;
   this->*PieceBoard[piece + 6] ^= fromTo;
-  if (piece == sign * KING) (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = from;
   Squares[to] = (int8_t)captured;
   Squares[from] = (int8_t)piece;
   if (captured) {
@@ -528,13 +531,12 @@ int Board::checkHalfDraw() const {
   return countRepetitions(1, 3);
 }
 
-const char* Board::checkResult() {
+const char* Board::checkResult() const {
   if (fiftyMovesReached(*this)) return "1/2-1/2 {50 moves rule}";
   if (insufficientMaterial(*this)) return "1/2-1/2 {insufficient material}";
   if (checkDraw()) return "1/2-1/2 {Draw by repetition}";
-  Side = 1 - Side;
-  const int kingSafe = legalPosition();
-  Side = 1 - Side;
-  if (kingSafe) return "1/2-1/2 {Stalemate}";
+  // The side to move has no legal move: mated when its king is attacked. The king itself is
+  // asked, not the castling squares of a move made before the last set-up.
+  if (!inCheck()) return "1/2-1/2 {Stalemate}";
   return Side == BLACK ? "1-0 {White mates}" : "0-1 {Black Mates}";
 }

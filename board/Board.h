@@ -45,6 +45,7 @@ struct UNDO {
   int8_t enPassant;    // -1 for none
   int8_t captured;     // the piece taken on the target square, 0 also for en passant
   int8_t castling;
+  int8_t kingSquare;   // the mover's king square before the move
   // Counter and sums as wide as the board's own, so that any value comes back exactly
   // (a set-up with dozens of queens passes 16 bits).
   int32_t fiftyMoves;
@@ -137,7 +138,7 @@ class Board {
   int legalPosition() const;
   int checkDraw() const;
   int checkHalfDraw() const;
-  const char* checkResult();
+  const char* checkResult() const;
 
   // Endgame tablebase bridge (in the search's tablebase code).
   int InitializeTB();

@@ -153,4 +153,16 @@ TEST_F(BoardDrawTest, MateAndStalemateTexts) {
   }
 }
 
+// The text depends on the position alone: a castling made before a set-up does not count.
+TEST_F(BoardDrawTest, TheResultAfterASetUpIgnoresAnEarlierCastling) {
+  for (const char* castling : {"e1g1", "e1c1", ""}) {
+    setup("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    if (*castling) B.doMove(findMove(B, castling));
+    setup("PP2r3/PP6/PP6/PP5k/PP6/PP6/PP6/KP6 w - - 0 1");
+    EXPECT_STREQ(B.checkResult(), "1/2-1/2 {Stalemate}") << castling;
+    setup("6k1/8/8/8/8/8/5PPP/3r2K1 w - - 0 1");
+    EXPECT_STREQ(B.checkResult(), "0-1 {Black Mates}") << castling;
+  }
+}
+
 }  // namespace

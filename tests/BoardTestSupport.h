@@ -116,8 +116,14 @@ inline void expectSameBoard(const Board& a, const Board& b, const std::string& w
 
 // The board's invariants: square array and bitboards agree, the colour and occupancy boards
 // are unions, the rotated boards are rotations, sums and king squares are right, the history
-// index is in range and holds the key.
-inline void expectConsistent(const Board& b, const std::string& where) {
+// index is in range and holds the key. A set-up may give a colour two kings: the king square
+// then follows the one read last, and the other may stand anywhere, so the king checks are
+// made only for lines set up with at most one king of each colour.
+inline int oneKingEach(const Board& b) {
+  return __builtin_popcountll(b.WhiteKing) <= 1 && __builtin_popcountll(b.BlackKing) <= 1;
+}
+
+inline void expectConsistent(const Board& b, const std::string& where, bool kingsChecked = true) {
   SCOPED_TRACE(where);
   const Bitboard* boards[13] = {&b.BlackKing,  &b.BlackQueens,  &b.BlackBishops, &b.BlackKnights, &b.BlackRooks,
                                 &b.BlackPawns, nullptr,         &b.WhitePawns,   &b.WhiteRooks,   &b.WhiteKnights,
@@ -133,13 +139,14 @@ inline void expectConsistent(const Board& b, const std::string& where) {
     if (code < 0) blackScore += Score[7 - code][s];
   }
   // A colour has at most one king; when it has one, the king square is its square.
-  EXPECT_LE(__builtin_popcountll(b.WhiteKing), 1);
-  EXPECT_LE(__builtin_popcountll(b.BlackKing), 1);
-  if (b.WhiteKing) {
-    EXPECT_EQ(b.WhiteKing, (Bitboard)1 << b.WhiteKingSquare);
-  }
-  if (b.BlackKing) {
-    EXPECT_EQ(b.BlackKing, (Bitboard)1 << b.BlackKingSquare);
+  if (kingsChecked) {
+    EXPECT_TRUE(oneKingEach(b));
+    if (b.WhiteKing) {
+      EXPECT_EQ(b.WhiteKing, (Bitboard)1 << b.WhiteKingSquare);
+    }
+    if (b.BlackKing) {
+      EXPECT_EQ(b.BlackKing, (Bitboard)1 << b.BlackKingSquare);
+    }
   }
   Bitboard white = 0, black = 0;
   for (int code = -6; code <= 6; ++code) {

@@ -21,7 +21,7 @@ std::unique_ptr<char[]> exactCopy(const std::string& text) {
 
 // Makes and takes back every move of the three generators, depth plies deep, checking the
 // board after every make and that every unmake restores it.
-void walk(Board& b, int depth, const std::string& where) {
+void walk(Board& b, int depth, const std::string& where, bool kingsChecked) {
   if (depth == 0) return;
   short lists[3][MAX_MOVES];
   short* ends[3] = {b.getMoveList(lists[0]), b.getCaptureList(lists[1]), b.getOutOfCheck(lists[2])};
@@ -29,8 +29,8 @@ void walk(Board& b, int depth, const std::string& where) {
   for (int g = 0; g < 3; ++g) {
     for (short* m = lists[g]; m != ends[g]; ++m) {
       const UNDO undo = b.doMove(*m);
-      expectConsistent(b, where + " after " + moveText(*m));
-      if (g == 0) walk(b, depth - 1, where + " " + moveText(*m));
+      expectConsistent(b, where + " after " + moveText(*m), kingsChecked);
+      if (g == 0) walk(b, depth - 1, where + " " + moveText(*m), kingsChecked);
       b.legalPosition();
       b.checkDraw();
       b.undoMove(*m, undo);
@@ -84,8 +84,9 @@ TEST_F(FenMalformedTest, BadTextsLeaveAUsableBoard) {
       setup(previousSide == WHITE ? START_FEN : "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
       auto copy = exactCopy(text);
       B.setupBoard(copy.get());
-      expectConsistent(B, text);
-      walk(B, 2, text);
+      const bool kingsChecked = oneKingEach(B);
+      expectConsistent(B, text, kingsChecked);
+      walk(B, 2, text, kingsChecked);
       ASSERT_FALSE(HasFatalFailure()) << text;
     }
   }
@@ -107,15 +108,41 @@ TEST_F(FenMalformedTest, RowsAndFilesAreClipped) {
   EXPECT_STREQ(fen, "rnbqkbn1/ppp5/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq -");
 }
 
-TEST_F(FenMalformedTest, OneKingPerColour) {
-  setup("KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - - 0 1");  // the first king of each colour stays
-  EXPECT_EQ(B.WhiteKing, 1u);
-  EXPECT_EQ(B.WhiteKingSquare, 0);
-  EXPECT_EQ(B.BlackKing, 1u << 8);
-  EXPECT_EQ(B.BlackKingSquare, 8);
+TEST_F(FenMalformedTest, EveryKingStaysAndTheLastReadIsTheKing) {
+  setup("KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(B.WhiteKing, 0xFFu);
+  EXPECT_EQ(B.WhiteKingSquare, 7);
+  EXPECT_EQ(B.BlackKing, 0xFFu << 8);
+  EXPECT_EQ(B.BlackKingSquare, 15);
   char fen[82];
   B.toFen(fen);
-  EXPECT_STREQ(fen, "K7/k7/8/8/8/8/8/8 w - -");
+  EXPECT_STREQ(fen, "KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - -");
+
+  // The other king moves without taking the king square, and its move is taken back whole.
+  setup("7k/8/8/8/8/8/8/K6K w - -");
+  EXPECT_EQ(B.WhiteKing, squareBit(56) | squareBit(63));
+  EXPECT_EQ(B.WhiteKingSquare, 63);
+  const Board before = B;
+  for (const char* text : {"a1b1", "h1g1"}) {
+    const short move = findMove(B, text);
+    const UNDO undo = B.doMove(move);
+    EXPECT_EQ(B.WhiteKingSquare, text[0] == 'h' ? 62 : 63) << text;
+    B.undoMove(move, undo);
+    expectSameBoard(before, B, text);
+  }
+}
+
+// A side without a king moves only the pieces it has: nothing from the king square that the
+// position before the set-up left behind.
+TEST_F(FenMalformedTest, ASideWithoutAKingMovesOnlyItsPieces) {
+  setup(START_FEN);
+  for (const char* text : {"4k3/8/8/8/8/8/8/R7 w K - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1"}) {
+    setup(text);
+    EXPECT_EQ(B.WhiteKingSquare, 60) << text;  // the start position's, kept as set-up says
+    short moves[MAX_MOVES];
+    for (short* m = moves, *end = B.getMoveList(moves); m != end; ++m)
+      EXPECT_GT(B.Squares[moveFrom(*m)], 0) << text << " " << moveText(*m);
+  }
 }
 
 TEST_F(FenMalformedTest, RightsNeedTheirKingAndRook) {
@@ -186,7 +213,8 @@ TEST_F(FenMalformedTest, RandomBytes) {
     }
     auto copy = exactCopy(text);
     B.setupBoard(copy.get());
-    expectConsistent(B, "fuzz text: " + text);
+    const bool kingsChecked = oneKingEach(B);
+    expectConsistent(B, "fuzz text: " + text, kingsChecked);
     // One random line of three moves, each made and checked.
     short moves[MAX_MOVES + 1];
     moves[MAX_MOVES] = 12345;
@@ -200,7 +228,7 @@ TEST_F(FenMalformedTest, RandomBytes) {
       if (end == moves) break;
       line[made] = moves[rng() % (end - moves)];
       undos[made] = B.doMove(line[made]);
-      expectConsistent(B, "fuzz line: " + text);
+      expectConsistent(B, "fuzz line: " + text, kingsChecked);
     }
     while (made > 0) {
       --made;
