@@ -11,7 +11,9 @@ Bvtime timer;
 
 namespace {
 
-// The wall clock as last read: seconds and the milliseconds within that second.
+// The clock as last read: seconds and the milliseconds within that second. It is the
+// monotonic clock, so that setting the system's clock during a search does not change
+// the time the search gets.
 struct TIMEBUFFER {
   int seconds;
   int milliseconds;
@@ -23,9 +25,9 @@ TIMEBUFFER timebuffer;
 // search's first second.
 const int DEADLINE_FLOOR = 100;
 
-void readWallClock() {
+void readClock() {
   using namespace std::chrono;
-  const long long now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const long long now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   timebuffer.seconds = static_cast<int>(now / 1000);
   timebuffer.milliseconds = static_cast<int>(now % 1000);
 }
@@ -34,7 +36,7 @@ void readWallClock() {
 // subtracted modulo 2^32, so the difference stays right when the 32-bit
 // seconds counter wraps.
 long long msSinceSecond(int startSec) {
-  readWallClock();
+  readClock();
   const int seconds =
       static_cast<int>(static_cast<unsigned>(timebuffer.seconds) - static_cast<unsigned>(startSec));
   return seconds * 1000LL + timebuffer.milliseconds;
@@ -43,11 +45,11 @@ long long msSinceSecond(int startSec) {
 }  // namespace
 
 void Bvtime::initTime() {
-  readWallClock();
+  readClock();
   startAt(timebuffer.seconds, timebuffer.milliseconds);
 }
 
-// Starts the clock as if the wall clock read `seconds` and `milliseconds`.
+// Starts the clock as if it read `seconds` and `milliseconds`.
 // The generator that the book choice draws from is reseeded with the second.
 void Bvtime::startAt(int seconds, int milliseconds) {
   startSec = seconds;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ class BvtimeTest : public ::testing::Test {
     std::memset(&G, 0, sizeof G);
     std::memset(&timer, 0, sizeof timer);
   }
-  // The current wall-clock second, as the clock itself reads it.
+  // The current second, as the clock itself reads it.
   int currentSecond() {
     timer.initTime();
     return timer.startSec;
@@ -84,6 +85,16 @@ TEST_F(BvtimeTest, ABudgetAtItsLimitMakesADeadlineInRange) {
   G.moveCount = 1;
   timer.startAt(1000, 999);
   EXPECT_EQ(1000000999, timer.deadline);
+}
+
+// The search's clock is the monotonic one: setting the system's clock does not move it.
+TEST_F(BvtimeTest, TheClockIsTheMonotonicClock) {
+  using namespace std::chrono;
+  const long long before = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+  const int now = currentSecond();
+  const long long after = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+  EXPECT_GE(now, static_cast<int>(before));
+  EXPECT_LE(now, static_cast<int>(after));
 }
 
 TEST_F(BvtimeTest, StartingReseedsTheGeneratorWithTheSecond) {
