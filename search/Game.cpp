@@ -15,6 +15,9 @@ const int CLOCK_RESERVE = 500;          // centiseconds never planned for: 5 sec
 const int CENTISECONDS_PER_MINUTE = 6000;
 const int INCREMENT_SHARE = 75;         // centiseconds spent per second of increment (three quarters)
 const int MS_PER_CENTISECOND = 10;
+// No budget plans for more than the engine's clock holds less this margin, the time that
+// passes outside the search (the last poll, the move reaching the GUI).
+const int CLOCK_SAFETY_MARGIN_MS = 50;
 // Budgets are kept within this many milliseconds either way, so that a
 // deadline built from one never overflows, whatever the clock said.
 const long long BUDGET_LIMIT_MS = 1000000000;
@@ -80,12 +83,15 @@ void Game::setLevelExtra(int seconds) {
 // The clock less the reserve and the increment share, spread over the moves
 // left in the period plus two, then the increment share on top. A level
 // without a positive number of moves counts as one period for the whole game.
+// The increment share alone can exceed a clock that is nearly empty: the
+// budget is then what the clock holds, less the safety margin.
 int Game::maxThinkTime() {
   const int pliesToGo = levelMoves <= 0 ? PLIES_TO_GO_WHOLE_GAME
                                         : levelMoves - (moveCount % levelMoves + computerSide);
   const int movesToGo = pliesToGo / 2 + 2;
   const long long budget =
       (static_cast<long long>(engineClock) - levelIncrement - CLOCK_RESERVE) / movesToGo + levelIncrement;
+  const long long onClock = static_cast<long long>(engineClock) * MS_PER_CENTISECOND - CLOCK_SAFETY_MARGIN_MS;
   return static_cast<int>(
-      std::clamp(budget * MS_PER_CENTISECOND, -BUDGET_LIMIT_MS, BUDGET_LIMIT_MS));
+      std::clamp(std::min(budget * MS_PER_CENTISECOND, onClock), -BUDGET_LIMIT_MS, BUDGET_LIMIT_MS));
 }

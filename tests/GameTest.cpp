@@ -270,7 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Clocks at the ends of the int range give a bounded budget, never an overflow.
         BudgetCase{"HugeClock", 0, 0, INT_MAX, 0, 0, 671088480},
         BudgetCase{"HugeClockLastMoveOfPeriod", 1, 0, INT_MAX, 1, 1, 1000000000},
-        BudgetCase{"HugelyNegativeClock", 0, 0, INT_MIN, 0, 0, -671088790},
-        BudgetCase{"HugeIncrement", 0, INT_MAX, 0, 0, 0, 1000000000},
+        BudgetCase{"HugelyNegativeClock", 0, 0, INT_MIN, 0, 0, -1000000000},
+        BudgetCase{"HugeIncrement", 0, INT_MAX, 0, 0, 0, -50},
+        // The increment share alone would overdraw a nearly empty clock: the budget is the
+        // clock less 50 ms. An increment-only game with 10 ms left would plan 580 ms.
+        BudgetCase{"IncrementOnlyTenMillisecondsLeft", 0, 1, 1, 0, 0, -40},
+        BudgetCase{"IncrementBeyondTheClock", 0, 12, 600, 0, 0, 5950},
+        BudgetCase{"IncrementAtTheEdgeOfTheClock", 0, 12, 890, 0, 0, 8850},
+        BudgetCase{"IncrementJustBeyondTheClock", 0, 12, 889, 0, 0, 8840},
         BudgetCase{"HugelyNegativeIncrement", 1, INT_MIN, INT_MAX, 0, 0, -1000000000}),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
