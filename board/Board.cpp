@@ -314,7 +314,6 @@ UNDO Board::doMove(short move) {
   UNDO undo;
   undo.captured = 0;
   undo.castling = (int8_t)Castling;
-  undo.kingSquare = (int8_t)(Side == WHITE ? WhiteKingSquare : BlackKingSquare);
   undo.fiftyMoves = FiftyMoves;
   undo.whiteScore = WhiteScore;
   undo.blackScore = BlackScore;
@@ -362,6 +361,7 @@ void Board::makeMove(int from, int to, int promotion, int special, UNDO& undo) {
   } else if (piece == sign * KING) {
     // A second king of the colour (a set-up may have one) moves without taking the square.
     int& kingSquare = Us == WHITE ? WhiteKingSquare : BlackKingSquare;
+    undo.kingSquare = (int8_t)kingSquare;
     if (kingSquare == from) kingSquare = to;
   }
   Squares[from] = EMPTY;
@@ -431,15 +431,14 @@ void Board::undoMove(short move, UNDO undo) {
   const int from = moveFrom(move), to = moveTo(move), promotion = movePromotion(move);
   const int special = isSpecialMove(move);
   if (Side == WHITE)
-    unmakeMove<BLACK>(from, to, promotion, special, undo.captured);
+    unmakeMove<BLACK>(from, to, promotion, special, undo);
   else
-    unmakeMove<WHITE>(from, to, promotion, special, undo.captured);
-  (Side == WHITE ? WhiteKingSquare : BlackKingSquare) = undo.kingSquare;
+    unmakeMove<WHITE>(from, to, promotion, special, undo);
   Occupied = WhitePieces | BlackPieces;
 }
 
 template <int Us>
-void Board::unmakeMove(int from, int to, int promotion, int special, int captured) {
+void Board::unmakeMove(int from, int to, int promotion, int special, const UNDO& undo) {
   const int sign = Us == WHITE ? 1 : -1;
   Bitboard& own = Us == WHITE ? WhitePieces : BlackPieces;
   Bitboard& enemy = Us == WHITE ? BlackPieces : WhitePieces;
@@ -469,6 +468,8 @@ void Board::unmakeMove(int from, int to, int promotion, int special, int capture
   const Bitboard fromTo = squareBit(from) | squareBit(to);
   own ^= fromTo;
   this->*PieceBoard[piece + 6] ^= fromTo;
+  if (piece == sign * KING) (Us == WHITE ? WhiteKingSquare : BlackKingSquare) = undo.kingSquare;
+  const int captured = undo.captured;
   Squares[to] = (int8_t)captured;
   Squares[from] = (int8_t)piece;
   if (captured) {

@@ -45,7 +45,7 @@ struct UNDO {
   int8_t enPassant;    // -1 for none
   int8_t captured;     // the piece taken on the target square, 0 also for en passant
   int8_t castling;
-  int8_t kingSquare;   // the mover's king square before the move
+  int8_t kingSquare;   // the mover's king square before the move; set by king moves only
   // Counter and sums as wide as the board's own, so that any value comes back exactly
   // (a set-up with dozens of queens passes 16 bits).
   int32_t fiftyMoves;
@@ -149,7 +149,7 @@ class Board {
   void fillBoards();
   void dropUnusableRights();
   template <int Us> void makeMove(int from, int to, int promotion, int special, UNDO& undo);
-  template <int Us> void unmakeMove(int from, int to, int promotion, int special, int captured);
+  template <int Us> void unmakeMove(int from, int to, int promotion, int special, const UNDO& undo);
   template <int Us> short* generateMoves(short* out, short* end) const;
   template <int Us> short* generateCaptures(short* out, short* end) const;
   template <int Us> short* generateEvasions(short* out, short* end) const;
