@@ -94,6 +94,37 @@ TEST_F(MoveGenOrderTest, EnPassantOnlyInTheFullList) {
   EXPECT_EQ(captures(), "e5d6 e4d5");
 }
 
+// Every group has moves here: castling, a pawn with an ordinary and an en-passant capture,
+// pushes, king, knight, two rooks, a bishop and a queen, each group in its place.
+TEST_F(MoveGenOrderTest, EveryGroupInItsPlace) {
+  setup("4k3/8/5n2/3pP3/2B5/2NQ4/1P6/R3K2R w KQ d6 0 1");
+  const struct {
+    const char* group;
+    const char* moves;
+  } groups[] = {
+      {"castling", "e1g1 e1c1"},
+      {"pawn captures, en passant last", "e5f6 e5d6"},
+      {"pushes by target", "e5e6 b2b4 b2b3"},
+      {"king", "e1d2 e1e2 e1f2 e1d1 e1f1"},
+      {"knight", "c3b5 c3d5 c3a4 c3e4 c3a2 c3e2 c3b1 c3d1"},
+      {"rook a1", "a1a8 a1a7 a1a6 a1a5 a1a4 a1a3 a1a2 a1b1 a1c1 a1d1"},
+      {"rook h1", "h1h8 h1h7 h1h6 h1h5 h1h4 h1h3 h1h2 h1f1 h1g1"},
+      {"bishop", "c4a6 c4b5 c4d5 c4b3 c4a2"},
+      {"queen", "d3h7 d3g6 d3d5 d3f5 d3d4 d3e4 d3e3 d3f3 d3g3 d3h3 d3c2 d3d2 d3e2 d3b1 d3d1 d3f1"},
+  };
+  const std::vector<short> moves = moveList(B);
+  ASSERT_EQ(60u, moves.size());
+  size_t next = 0;
+  for (const auto& g : groups) {
+    const size_t count = (std::string(g.moves).size() + 1) / 5;  // four letters and a blank each
+    ASSERT_LE(next + count, moves.size()) << g.group;
+    EXPECT_EQ(g.moves, listText(moves.data() + next, moves.data() + next + count)) << g.group;
+    next += count;
+  }
+  EXPECT_EQ(moves[3], (short)(28 | 19 << 6 | MOVE_SPECIAL));  // e5d6 is the en-passant code
+  EXPECT_EQ(captures(), "e5f6 e5d6 c3d5 c4d5 d3d5");
+}
+
 TEST_F(MoveGenOrderTest, CaptureListKeepsOnlyCapturesAndQueenPromotions) {
   setup(KIWIPETE_FEN);
   EXPECT_EQ(captures(), "d5e6 g2h3 e5d7 e5f7 e5g6 e2a6 f3f6 f3h3");
