@@ -17,7 +17,7 @@
 #include "search/Computer.h"
 #include "search/Evaluator.h"
 #include "search/Game.h"
-#include "tests/InputPollPipe.h"
+#include "tests/SearchTestSupport.h"
 
 // The searcher on whole positions: what it plays, what it prints and what it
 // returns. Standard input is an empty pipe, so the input poll never finds a
@@ -25,38 +25,8 @@
 // search.
 namespace {
 
-const int SHORT_CLOCK = 1140;  // centiseconds: a budget of (1140 - 500) / 32 = 20 cs, 200 ms
-
-class Search : public ::testing::Test {
+class Search : public searchtest::SearchTestBase {
  protected:
-  static InputPollPipe input;
-
-  static void SetUpTestSuite() {
-    precalculateBitboards();
-    input.install();
-  }
-
-  static void TearDownTestSuite() {
-    H.freeHash();
-    input.restore();
-  }
-
-  void SetUp() override {
-    Xboard = 1;
-    P.forceMode = 0;
-    G.pondering = 0;
-    G.idle = 0;
-    G.drawOffered = 0;
-    G.moveCount = 0;
-    G.bookMisses = 4;  // past the opening: the book is not consulted
-    G.levelMoves = 0;
-    G.levelIncrement = 0;
-    G.engineClock = SHORT_CLOCK;
-    G.opponentClock = SHORT_CLOCK;
-    C.tbMen = 0;
-    H.initHash();  // empty tables for every test
-  }
-
   // Sets up the position with the engine to move.
   static void setup(const char* fen) {
     B.setupBoard(fen);
@@ -125,8 +95,6 @@ class Search : public ::testing::Test {
     return words;
   }
 };
-
-InputPollPipe Search::input;
 
 TEST_F(Search, MateInOneIsPlayedAndAnnouncedByTheFirstIteration) {
   setup("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
