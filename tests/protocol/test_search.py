@@ -159,27 +159,19 @@ class EngineMoves(unittest.TestCase):
         session.close()
 
 
-    def test_the_deadline_stops_a_search_inside_the_quiescence_search(self):
-        for clock in (500, 0):
-            with self.subTest(clock=clock):
+    def test_the_deadline_or_a_question_mark_stops_a_search_inside_the_quiescence_search(self):
+        # Clocks of 5 s and 0 leave the deadline floor alone; with a long clock "?" stops it.
+        for clock, line in ((500, None), (0, None), (LONG_CLOCK, "?")):
+            with self.subTest(clock=clock, line=line):
                 session = self.session("new", "setboard " + HUGE_QUIESCENCE, "time %d" % clock,
-                                       "otim %d" % clock)
-                session.ping(1)
+                                       "otim %d" % clock, "go")
+                if line:
+                    session.drain(0.5)
+                    session.send(line + "\n")
                 started = time.monotonic()
-                session.send("go\n")
                 session.wait_for(is_move)
                 self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
                 session.close()
-
-    def test_question_mark_stops_a_search_inside_the_quiescence_search(self):
-        session = self.session("new", "setboard " + HUGE_QUIESCENCE, "time %d" % LONG_CLOCK,
-                               "otim %d" % LONG_CLOCK, "go")
-        session.drain(0.5)
-        started = time.monotonic()
-        session.send("?\n")
-        session.wait_for(is_move)
-        self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
-        session.close()
 
     def test_a_search_that_the_end_of_input_follows_at_once_plays_at_once(self):
         lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 100000000", "go")
