@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD, emulated,
+from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD,
                      run_engine, skip_setup)
 
 LOADING = "Loading settingsfile Brenvalor.ini!"
@@ -32,10 +32,9 @@ class SettingsFile(unittest.TestCase):
         self.assertEqual([LOADING, "hashsize: 0"], self.first_lines("\n\n"))
 
     def test_carriage_returns(self):
-        # The Linux build reads the carriage return of line 2 as a digit (13 - 48);
-        # the Windows runtime removes it before the program sees the line.
-        expected = "hashsize: 4" if emulated() else "hashsize: 5"
-        self.assertEqual([LOADING, expected], self.first_lines("\r\n4\r\n"))
+        # A file written with CR LF line ends reads as one with LF ends, in both builds.
+        self.assertEqual([LOADING, "hashsize: 4"], self.first_lines("\r\n4\r\n"))
+        self.assertEqual([LOADING, "hashsize: 12"], self.first_lines("\r\n12\r\n"))
 
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
