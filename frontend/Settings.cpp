@@ -16,7 +16,7 @@ static void takeDirectoryList(const char* line) {
 }
 
 // Line 2 is read as decimal digits without checking that they are digits, up to its
-// newline or a carriage return (a file written with CR LF line ends, as line 1 allows).
+// newline or a carriage return, so that a file with CR LF line ends reads as one with LF ends.
 // The arithmetic wraps instead of overflowing on an absurdly long line.
 static int readExponent(const char* line) {
   unsigned value = 0;
