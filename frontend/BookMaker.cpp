@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/Board.h"
+#include "frontend/Engine.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
 #include "search/Game.h"
@@ -56,13 +57,16 @@ void growBookBucket(BookBucket& bucket, const BookAllocationCheck& movesCheck,
 }
 
 FILE* createBookFile() {
-  FILE* book = fopen(BOOK_FILE_NAME, "w+b");
+  FILE* book = fopen(BOOK_TEMPORARY_NAME, "w+b");
   if (!book) {
     printf("Could not find binary openingbook to write!\n");
     return nullptr;
   }
   printf("Loading binary openingbook to write!\n");
-  fseek(book, BOOK_INDEX_BYTES, SEEK_SET);
+  if (fseek(book, BOOK_INDEX_BYTES, SEEK_SET) != 0) {
+    finishBookFile(book, 0);
+    return nullptr;
+  }
   return book;
 }
 
@@ -77,12 +81,22 @@ void writeBookBucket(FILE* book, BookBucket& bucket, const OPMOVE* records, int 
   releaseBucket(bucket);
 }
 
-void writeBookIndex(FILE* book) {
+int writeBookIndex(FILE* book) {
   for (int k = 0; k < BOOK_BUCKETS; k++) {
     if (Book2[k].fileIndex == 0) continue;
-    fseek(book, 4L * k, SEEK_SET);
+    if (fseek(book, 4L * k, SEEK_SET) != 0) return 0;
     fwrite(&Book2[k].fileIndex, sizeof Book2[k].fileIndex, 1, book);
   }
+  return 1;
+}
+
+int finishBookFile(FILE* book, int seeksDone) {
+  const int written = seeksDone && !ferror(book);  // a failed write leaves the error indicator set
+  const int closed = fclose(book) == 0;             // the last buffered bytes are written here
+  if (written && closed && O.replaceBook(BOOK_TEMPORARY_NAME)) return 1;
+  remove(BOOK_TEMPORARY_NAME);
+  printf("Could not write binary openingbook, %s is left as it was!\n", BOOK_FILE_NAME);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,7 +181,8 @@ class PgnBookMaker {
 };
 
 // Reads the next line, or piece of a longer line, into `line`. Returns 0 at the end of the
-// file (also when the read fails); `line` then holds what that last read got, if anything.
+// file, and when the read fails (the file's error indicator then tells); `line` then holds
+// what that last read got, if anything.
 int PgnBookMaker::readLine() {
   rest = line;
   if (!fgets(line, PGN_LINE_SIZE, pgn)) {
@@ -278,7 +293,7 @@ int PgnBookMaker::recordMove(char* san) {
   if (move == 0) {
     // The reader has said why; the user may stop the maker here.
     char answer[LINE_SIZE];
-    if (fgets(answer, LINE_SIZE, stdin) && !strcmp(answer, "quit\n")) return 0;
+    if (readInputLine(answer) && !strcmp(answer, "quit\n")) return 0;
   }
   if (winOnly != 1 || minScore != 0 || result == 1) countMove(bucket, key, move);
   result = -result;
@@ -332,8 +347,8 @@ int PgnBookMaker::writtenRecords(const BookBucket& bucket, OPMOVE* out) {
 void PgnBookMaker::writeBook() {
   printf("got here!\n");
   FILE* book = createBookFile();
-  P.bookOutputFile = book;
   if (!book) return;
+  P.bookOutputFile = book;
   OPMOVE records[BUCKET_WRITE_LIMIT];
   uint64_t position = uint64_t(BOOK_INDEX_BYTES);
   for (int k = 0; k < BOOK_BUCKETS; k++) {
@@ -344,10 +359,9 @@ void PgnBookMaker::writeBook() {
     for (int i = 0; i < count; i++)
       if (++written % WRITTEN_REPORT == 0) printf("Weer 100.000! Precies: %lld\n", written);
   }
-  writeBookIndex(book);
-  fclose(book);
+  const int indexWritten = writeBookIndex(book);
   P.bookOutputFile = nullptr;
-  printf("intotaal: %lld posities\n", written);
+  if (finishBookFile(book, indexWritten)) printf("intotaal: %lld posities\n", written);
 }
 
 }  // namespace
@@ -362,7 +376,13 @@ void Parser::parsePGN(char* fileName, int minPlayed, int minScore, int maxPlies,
   }
   printf("Loading PGN-file %s!\n", fileName);
   PgnBookMaker maker(pgn, minPlayed, minScore, maxPlies, minWeight, winOnly);
-  if (maker.readGames()) maker.writeBook();
+  if (maker.readGames()) {
+    // A read that failed ended the reading as the end of the file would: no book from it.
+    if (ferror(pgn))
+      printf("Could not read PGN-file %s!\n", fileName);
+    else
+      maker.writeBook();
+  }
   releaseBook2();
   fclose(pgn);
 }

@@ -1,6 +1,7 @@
 #include "frontend/Engine.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/Board.h"
 #include "board/HashTable.h"
@@ -27,12 +28,21 @@ int Engine::getEngineStatus() { return status; }
 
 void Engine::setEngineStatus(int newStatus) { status = newStatus; }
 
+int readInputLine(char line[LINE_SIZE]) {
+  memset(line, 0, LINE_SIZE);  // so that only a newline of this read is found, whatever bytes precede it
+  if (fgets(line, LINE_SIZE, stdin) == nullptr) return 0;
+  if (memchr(line, '\n', LINE_SIZE - 1) != nullptr) return 1;
+  for (int c = getchar(); c != '\n'; c = getchar())
+    if (c == EOF) return 0;
+  return 1;
+}
+
 // Reads one command line and interprets it. The end of input, and a read that
 // fails without reaching it, end the program; a last line without a newline is
 // not interpreted.
 static void readCommand() {
   static char line[LINE_SIZE];
-  if (fgets(line, LINE_SIZE, stdin) == nullptr || feof(stdin)) {
+  if (!readInputLine(line)) {
     E.forceQuit();
     return;
   }

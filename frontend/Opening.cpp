@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "board/Board.h"
 
@@ -13,16 +15,33 @@ int readWord(FILE* file, long offset, uint32_t* word) {
   return fseek(file, offset, SEEK_SET) == 0 && fread(word, sizeof *word, 1, file) == 1;
 }
 
+// The book is read without a buffer: every lookup reads the file as it is now, also after a
+// book maker has rewritten it.
+FILE* openBookFile() {
+  FILE* book = fopen(BOOK_FILE_NAME, "rb");
+  if (book) setvbuf(book, nullptr, _IONBF, 0);
+  return book;
+}
+
 }  // namespace
 
 void Opening::readOpenings() {
-  bookFile = fopen(BOOK_FILE_NAME, "rb");
+  bookFile = openBookFile();
   printf(bookFile ? "Loading binary openingbook!\n" : "Could not find binary openingbook!\n");
 }
 
 void Opening::freeOpenings() {
   if (bookFile) fclose(bookFile);
   bookFile = nullptr;
+}
+
+int Opening::replaceBook(const char* newBook) {
+  const bool wasOpen = bookFile != nullptr;
+  freeOpenings();  // Windows replaces no file that is open
+  std::error_code failed;
+  std::filesystem::rename(newBook, BOOK_FILE_NAME, failed);  // replaces an existing book
+  if (wasOpen) bookFile = openBookFile();
+  return !failed;
 }
 
 void Opening::initOpenings() {}
@@ -150,8 +169,6 @@ void Opening::bk2bin() {
   }
   fclose(text);
 
-  // The book is written through a file of its own: the book opened at set-up stays open
-  // and sees the new contents at its next lookup.
   FILE* book = createBookFile();
   if (!book) {
     releaseBook2();
@@ -162,9 +179,9 @@ void Opening::bk2bin() {
     BookBucket& bucket = Book2[k];
     if (bucket.count > 0) writeBookBucket(book, bucket, bucket.moves, bucket.count, offset);
   }
-  writeBookIndex(book);
+  const int indexWritten = writeBookIndex(book);
   releaseBook2();
-  fclose(book);
+  finishBookFile(book, indexWritten);
 }
 
 #endif

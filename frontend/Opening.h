@@ -24,6 +24,8 @@ struct OPMOVE {
 static_assert(sizeof(OPMOVE) == 16, "a book record is 16 bytes in the file");
 
 const char* const BOOK_FILE_NAME = "openings.bin";
+// A book maker writes the new book here and then puts it in place of the book.
+const char* const BOOK_TEMPORARY_NAME = "openings.bin.tmp";
 const int BOOK_BUCKETS = 32768;
 const int BOOK_BUCKET_SHIFT = 49;
 const long BOOK_INDEX_BYTES = 4L * BOOK_BUCKETS;  // where the first bucket starts
@@ -63,15 +65,23 @@ void releaseBook2();
 // Grows a bucket's records (and its play counts when `playedCheck` is given) by one entry.
 void growBookBucket(BookBucket& bucket, const BookAllocationCheck& movesCheck,
                     const BookAllocationCheck* playedCheck);
-// Creates "openings.bin" for a book maker and places it at the first bucket, reporting either
-// way; null when it cannot be written.
+// A book maker writes its book in three steps, so that a book is never lost half written:
+// createBookFile, writeBookBucket for each bucket and writeBookIndex into the temporary file,
+// then finishBookFile, which puts it in place of "openings.bin".
+//
+// Creates the temporary book file and places it at the first bucket, reporting either way;
+// null when it cannot be created or placed.
 FILE* createBookFile();
 // Writes a bucket's count word and records at the book's current end, `position` bytes from
 // its start, and sets its index entry. A bucket that would start beyond the offsets that
 // the index can hold is left out. Then releases the bucket's records.
 void writeBookBucket(FILE* book, BookBucket& bucket, const OPMOVE* records, int count, uint64_t& position);
-// Writes the index entries of the written buckets.
-void writeBookIndex(FILE* book);
+// Writes the index entries of the written buckets; 0 when a seek failed.
+int writeBookIndex(FILE* book);
+// Closes the temporary book file and, when every write, seek (`seeksDone`) and the close
+// succeeded, puts it in place of "openings.bin" (Opening::replaceBook): 1. Otherwise removes
+// it, says so and returns 0: "openings.bin" is left as it was.
+int finishBookFile(FILE* book, int seeksDone);
 
 // The open book file and its lookup.
 class Opening {
@@ -81,6 +91,10 @@ class Opening {
 
   void readOpenings();
   void freeOpenings();
+  // Puts the file `newBook` in place of "openings.bin"; 1 on success. A book that was open is
+  // closed for it (Windows replaces no open file) and opened again, on the new book when the
+  // replacement succeeded; a book missing at set-up stays missing.
+  int replaceBook(const char* newBook);
   // Copies the records of the position with this key, in file order, to out; at most
   // `capacity` of them. Returns how many were copied.
   int getOpeningMove(unsigned long long key, OPMOVE* out, int capacity);

@@ -15,11 +15,13 @@ static void takeDirectoryList(const char* line) {
   VAR_TB_DIR[length] = '\0';
 }
 
-// Line 2 is read as decimal digits without checking that they are digits.
+// Line 2 is read as decimal digits without checking that they are digits, up to its
+// newline or a carriage return, so that a file with CR LF line ends reads as one with LF ends.
 // The arithmetic wraps instead of overflowing on an absurdly long line.
 static int readExponent(const char* line) {
   unsigned value = 0;
-  for (const char* c = line; *c != '\0' && *c != '\n'; c++) value = 10u * value + static_cast<unsigned>(*c - '0');
+  for (const char* c = line; *c != '\0' && *c != '\n' && *c != '\r'; c++)
+    value = 10u * value + static_cast<unsigned>(*c - '0');
   return static_cast<int>(value);
 }
 

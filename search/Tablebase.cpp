@@ -4,6 +4,10 @@
 #include "search/Tablebase.h"
 
 #include <sys/types.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -187,16 +191,36 @@ void writeName(const SideMen& stronger, const SideMen& weaker, int side, char* n
   strcpy(name, SIDE_SUFFIXES[side]);
 }
 
+// Opens a table file for reading; null when there is none. Only a regular file is a table:
+// a directory, a FIFO or a device of the name is passed over like a missing file.
+#ifdef _WIN32
+// The Windows runtime opens no directory, and a table name is no device name.
+FILE* openTableFile(const char* path) { return fopen(path, "rb"); }
+#else
+// The open does not wait for a FIFO's writer; the descriptor itself is then asked what it is.
+FILE* openTableFile(const char* path) {
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
+  struct stat status;
+  FILE* file = nullptr;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+    file = fdopen(descriptor, "rb");
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+#endif
+
 void stopOn(const char* problem, const char* path) {
   printf("*** %s tablebase file %s\n", problem, path);
   fflush(stdout);
   exit(1);
 }
 
-// 1 when a sound file of `bytes` bytes is at path, 0 when there is no file; a file of
+// 1 when a sound file of `bytes` bytes is at path, 0 when there is no table file; a file of
 // another size or one that cannot be read ends the program.
 int checkFile(const char* path, uint64_t bytes) {
-  FILE* file = fopen(path, "rb");
+  FILE* file = openTableFile(path);
   if (file == nullptr) return 0;
   const int sized = fseeko(file, static_cast<off_t>(bytes - 1), SEEK_SET) == 0 && fgetc(file) != EOF &&
                     fgetc(file) == EOF;
@@ -292,7 +316,7 @@ int FTbSetCacheSize(void* block, unsigned long size) {
   for (int table = 1; table <= TableCount; table++) {
     for (TableFile& tableFile : Tables[table].files) {
       if (tableFile.path[0] == '\0') continue;
-      tableFile.file = fopen(tableFile.path, "rb");
+      tableFile.file = openTableFile(tableFile.path);
       // Unbuffered: a block is read straight into its cache entry and nothing is allocated later.
       if (tableFile.file) setvbuf(tableFile.file, nullptr, _IONBF, 0);
     }

@@ -1,7 +1,12 @@
 // The PGN book maker: what it records, weighs, filters and writes, and how it copes with
 // games, comments and lines of any size.
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <memory>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "tests/InputPollPipe.h"
 #include "tests/OpeningTestSupport.h"
@@ -209,8 +214,16 @@ TEST_F(BookMakerTest, MissingFilesAreReported) {
   EXPECT_EQ(runMaker(Filters()), "Could not find PGN-file openings.pgn!\n");
   EXPECT_FALSE(exists(BOOK_FILE_NAME));
 
-  std::filesystem::create_directory(BOOK_FILE_NAME);  // a book that cannot be created
+  std::filesystem::create_directory(BOOK_TEMPORARY_NAME);  // a book that cannot be created
   EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\ngot here!\nCould not find binary openingbook to write!\n");
+  EXPECT_FALSE(exists(BOOK_FILE_NAME));
+
+  std::filesystem::remove(BOOK_TEMPORARY_NAME);
+  std::filesystem::create_directory(BOOK_FILE_NAME);  // a book that cannot be replaced
+  EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\n" + MAKER_END +
+                                "Could not write binary openingbook, openings.bin is left as it was!\n");
+  EXPECT_TRUE(std::filesystem::is_directory(BOOK_FILE_NAME));
+  EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
 }
 
 TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
@@ -222,7 +235,24 @@ TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
   ASSERT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(out[0].move, codeOf("e2e4"));
+  EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
 }
+
+#ifndef _WIN32
+// The new book is written beside a book that links elsewhere, here to a full disk, and
+// then takes the link's place; the file linked to is not written.
+TEST_F(BookMakerTest, BookThatLinksElsewhereIsReplacedByTheNewBook) {
+  std::filesystem::create_symlink("/dev/full", BOOK_FILE_NAME);
+  openBook();
+  EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 4 posities\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(BOOK_FILE_NAME));
+  EXPECT_EQ(records().size(), 4u);
+  OPMOVE out[BOOK_CHOICE_LIMIT];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
+  testing::internal::GetCapturedStdout();
+}
+#endif
 
 // A game far longer than the game record and the key history, with scores
 // summed beyond what 16 bits hold.
@@ -272,13 +302,83 @@ TEST_F(BookMakerTest, AbsurdLinesAndTokensEndWithoutOverrun) {
   makeBook("[\n" + rubbish + "\n" + rubbish);
 }
 
-TEST_F(BookMakerTest, UnreadablePgnEndsTheReading) {
-  std::filesystem::create_directory("openings.pgn");
-  const std::string output = runMaker(Filters());
-  // Linux opens a directory and fails to read it; Windows does not open it.
-  EXPECT_TRUE(output == "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n" ||
-              output == "Could not find PGN-file openings.pgn!\n")
-      << output;
+#ifndef _WIN32
+// Caps the size of the files that this process writes while it lives; a write beyond the cap
+// then fails, as on a full disk, instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+    previousHandler = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous;
+  void (*previousHandler)(int);
+};
+#endif
+
+// Files that cannot be read or written: the maker says so, never reports a book it did not
+// write, and leaves the old book in place, where the book open for lookups still finds it.
+TEST_F(BookMakerTest, BadFilesLeaveTheOldBook) {
+  const uint64_t start = keyAfter({});
+  const Bytes oldBook = bookImage({{bookBucketOf(start), {record(start, codeOf("d2d4"), 1000)}}});
+  const std::string loading = "Loading PGN-file openings.pgn!\n";
+  const std::string writeFailed =
+      loading + MAKER_END + "Could not write binary openingbook, openings.bin is left as it was!\n";
+  enum Bad { PGN_DIRECTORY, TEMPORARY_DIRECTORY, FULL_DISK, SIZE_LIMIT };
+  struct Case {
+    Bad bad;
+    std::string output;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {PGN_DIRECTORY, "Could not find PGN-file openings.pgn!\n"},  // Windows opens no directory
+#else
+      {PGN_DIRECTORY, loading + "Could not read PGN-file openings.pgn!\n"},  // Linux fails to read it
+      {FULL_DISK, writeFailed},
+      {SIZE_LIMIT, writeFailed},
+#endif
+      {TEMPORARY_DIRECTORY, loading + "got here!\nCould not find binary openingbook to write!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    std::filesystem::remove_all(BOOK_TEMPORARY_NAME);
+    std::filesystem::remove_all("openings.pgn");
+    writeFile(BOOK_FILE_NAME, oldBook);
+    openBook();
+    if (c.bad == PGN_DIRECTORY)
+      std::filesystem::create_directory("openings.pgn");
+    else
+      writeFile("openings.pgn", std::string(GAME));
+    if (c.bad == TEMPORARY_DIRECTORY) std::filesystem::create_directory(BOOK_TEMPORARY_NAME);
+#ifndef _WIN32
+    if (c.bad == FULL_DISK) std::filesystem::create_symlink("/dev/full", BOOK_TEMPORARY_NAME);
+    {
+      std::unique_ptr<FileSizeLimit> limit(c.bad == SIZE_LIMIT ? new FileSizeLimit(BOOK_INDEX_BYTES) : nullptr);
+      EXPECT_EQ(runMaker(Filters()), c.output);
+    }
+#else
+    EXPECT_EQ(runMaker(Filters()), c.output);
+#endif
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), std::string(oldBook.begin(), oldBook.end()));
+    EXPECT_EQ(exists(BOOK_TEMPORARY_NAME), c.bad == TEMPORARY_DIRECTORY) << "no half-written book is left";
+    OPMOVE out[BOOK_CHOICE_LIMIT];
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(O.getOpeningMove(start, out, BOOK_CHOICE_LIMIT), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out[0].move, codeOf("d2d4"));
+    O.freeOpenings();
+  }
 }
 
 // A book holds bucket offsets up to 2^31 - 4: a bucket that would start further in is left

@@ -137,9 +137,15 @@ TEST_F(OpeningConverterTest, MissingFilesAreReported) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not find openingbook openings.bk!\n");
   EXPECT_FALSE(std::filesystem::exists(BOOK_FILE_NAME));
 
-  std::filesystem::create_directory(BOOK_FILE_NAME);
+  std::filesystem::create_directory(BOOK_TEMPORARY_NAME);  // a book that cannot be created
   EXPECT_EQ(convert(std::string(START_LINE) + "e2e4(60)\n"),
             "Loading openingbook openings.bk!\nCould not find binary openingbook to write!\n");
+
+  std::filesystem::remove(BOOK_TEMPORARY_NAME);
+  std::filesystem::create_directory(BOOK_FILE_NAME);  // a book that cannot be replaced
+  EXPECT_EQ(convert(std::string(START_LINE) + "e2e4(60)\n"),
+            LOADING + "Could not write binary openingbook, openings.bin is left as it was!\n");
+  EXPECT_TRUE(std::filesystem::is_directory(BOOK_FILE_NAME));
 }
 
 TEST_F(OpeningConverterTest, OpenBookStaysUsableAfterAConversion) {

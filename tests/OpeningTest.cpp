@@ -166,14 +166,20 @@ TEST_F(OpeningTest, LookupCopiesNoMoreThanTheCallerHasRoomFor) {
 }
 
 TEST_F(OpeningTest, EveryLookupReadsTheFileAfresh) {
-  useBook(bookImage({{BUCKET, {record(KEY, 1, 1)}}}));
-  ASSERT_EQ(lookUp(KEY).size(), 1u);
-  writeFile(BOOK_FILE_NAME, bookImage({{BUCKET, {record(KEY, 2, 1), record(KEY, 3, 1)}}}));
-  const std::vector<OPMOVE> found = lookUp(KEY);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].move, 2);
-  writeFile(BOOK_FILE_NAME, std::string());
-  EXPECT_TRUE(lookUp(KEY).empty());
+  // The last bucket's index entry lies just before the first bucket: one read could hold both.
+  const uint64_t lastBucketKey = 0xFFFF00000000ABCDULL;
+  for (uint64_t key : {KEY, lastBucketKey}) {
+    const int bucket = bookBucketOf(key);
+    useBook(bookImage({{bucket, {record(key, 1, 1)}}}));
+    ASSERT_EQ(lookUp(key).size(), 1u);
+    writeFile(BOOK_FILE_NAME, bookImage({{bucket, {record(key, 2, 1), record(key, 3, 1)}}}));
+    const std::vector<OPMOVE> found = lookUp(key);
+    ASSERT_EQ(found.size(), 2u) << bucket;
+    EXPECT_EQ(found[0].move, 2);
+    writeFile(BOOK_FILE_NAME, std::string());
+    EXPECT_TRUE(lookUp(key).empty());
+    O.freeOpenings();
+  }
 }
 
 // ---------------------------------------------------------------------------------------

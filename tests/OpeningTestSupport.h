@@ -144,7 +144,17 @@ inline uint64_t keyAfter(const std::vector<const char*>& moves) {
   return B.getKey();
 }
 
+// A death test of the "threadsafe" style runs its test again in a child process: the pid of
+// the test process that started it, or 0 when this process runs its tests itself.
+inline long deathTestParent() {
+#ifndef _WIN32
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return long(getppid());
+#endif
+  return 0;
+}
+
 // Each test runs in a fresh working directory with no book open and the start position set.
+// A death test's child works in its parent's directory and leaves it to the parent to remove.
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,12 +164,17 @@ class BookTest : public ::testing::Test {
       H.initHash();
       ready = true;
     }
-    static int serial = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const long parent = deathTestParent();
+    ownsDirectory = parent == 0;
     previous = std::filesystem::current_path();
     directory = std::filesystem::temp_directory_path() /
-                ("brenvalor-book-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directory(directory);
+                ("brenvalor-book-" + std::to_string(ownsDirectory ? long(getpid()) : parent) + "-" +
+                 test->test_suite_name() + "." + test->name());
+    if (ownsDirectory) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
     std::filesystem::current_path(directory);
     O.bookFile = nullptr;
     B.setupBoard(START_POSITION);
@@ -170,7 +185,7 @@ class BookTest : public ::testing::Test {
     O.freeOpenings();
     std::filesystem::current_path(previous);
     std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
+    if (ownsDirectory) std::filesystem::remove_all(directory, ignored);
   }
 
   // Opens the book as the set-up does, without its message.
@@ -182,6 +197,7 @@ class BookTest : public ::testing::Test {
   }
 
   std::filesystem::path previous, directory;
+  bool ownsDirectory = true;
 };
 
 }  // namespace booktest

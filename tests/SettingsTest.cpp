@@ -60,8 +60,8 @@ TEST_F(SettingsFile, TwoLines) {
   EXPECT_STREQ("/tb", VAR_TB_DIR);
 }
 
-// Line 2 is read as digits whatever its characters are; line 1 ends at its
-// first control character or byte from 0x80 up.
+// Line 2 is read as digits whatever its characters are, up to its newline or carriage
+// return; line 1 ends at its first control character or byte from 0x80 up.
 TEST_F(SettingsFile, ExactReading) {
   const struct {
     const char* content;
@@ -75,6 +75,10 @@ TEST_F(SettingsFile, ExactReading) {
       {"t\tb\n10\n", "t", 10},       // so does a tab
       {"t\xC3\xA9 b\n10\n", "t", 10},  // and a byte from 0x80 up
       {"a b\n-1\n", "a b", -29},     // '-' counts as 45 - 48
+      {"\r\n12\r\n", "", 12},        // CR LF line ends: a carriage return ends line 2 too
+      {"tb\r\n12\r", "tb", 12},
+      {"tb\n1\r2\n", "tb", 1},
+      {"tb\n1\t\n", "tb", -29},      // other control characters still count as digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);

@@ -2,6 +2,8 @@
 // functions, the probe through the cache and the start-up's handling of damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -193,6 +195,36 @@ TEST(TablebaseFilesDeathTest, ADamagedFileInALaterDirectoryEndsTheProgramToo) {
   second.writeFile("krk.nbw", 100);
   EXPECT_EXIT(IInitializeTb((first.text() + ";" + second.text()).c_str()), testing::ExitedWithCode(1), "");
 }
+
+// A directory, a FIFO or a device with a table's name is no table: it is passed over like a
+// missing file, without waiting for a FIFO's writer and without ending the program.
+TEST(TablebaseFiles, NamesThatAreNoRegularFilesArePassedOver) {
+  TableDirectory dir;
+  dir.writeTable("krkp.nbw", 4, {{7, 55}});
+  std::filesystem::create_directory(dir.file("kqk.nbw"));
+#ifndef _WIN32
+  ASSERT_EQ(0, mkfifo(dir.file("kqk.nbb").c_str(), 0600));
+  std::filesystem::create_symlink("/dev/zero", dir.file("krk.nbw"));
+  std::filesystem::create_symlink("/dev/null", dir.file("krk.nbb"));
+#endif
+  EXPECT_EQ(4, startTables(dir.text()));
+  EXPECT_EQ(0, tableOf(KQK));
+  EXPECT_EQ(0, tableOf(KRK));
+  EXPECT_EQ(55, L_TbtProbeTable(tableOf(KRKP), 0, 7));
+}
+
+#ifndef _WIN32
+// A table file that has become a FIFO by the time the cache is given is not opened.
+TEST(TablebaseFiles, ATableReplacedByAFifoIsNotOpened) {
+  TableDirectory dir;
+  dir.writeTable("kqk.nbw", 3, {{1, 77}});
+  EXPECT_EQ(3, IInitializeTb(dir.text().c_str()));
+  std::filesystem::remove(dir.file("kqk.nbw"));
+  ASSERT_EQ(0, mkfifo(dir.file("kqk.nbw").c_str(), 0600));
+  EXPECT_EQ(1, FTbSetCacheSize(tbtest::testCache(), TB_CACHE_SIZE));
+  EXPECT_EQ(TB_NO_VALUE, L_TbtProbeTable(tableOf(KQK), 0, 1));
+}
+#endif
 
 TEST(TablebaseFiles, AFileHiddenByAnEarlierDirectoryIsNotOpened) {
   TableDirectory first, second;

@@ -134,6 +134,18 @@ class BookMoves(unittest.TestCase):
                                files={"openings.pgn": GAME * 2, "openings.bin": empty_book})
         self.assertEqual(["Book moves: 1", "move e7e5"], lines[-2:])
 
+    def test_a_lookup_after_makebook_reads_the_new_book(self):
+        # The old book holds only Black's moves, so the first lookup reads no more than the
+        # start position's empty index entry; the new book opens with d4.
+        black_games = GAME.replace("1-0", "0-1") * 2
+        old_book = run_engine("xboard\nmakewinbook 1 10 0\n", files={"openings.pgn": black_games}).files
+        new_games = GAME.replace("1. e4 e5 2. Nf3 Nc6", "1. d4 d5 2. c4 e6")
+        commands = "new\n" + SHORT_CLOCK + "go\nmakebook 1 30 0\nnew\ngo\n"
+        lines = xboard_replies(self, commands, board=None,
+                               files={"openings.pgn": new_games, "openings.bin": old_book["openings.bin"]})
+        self.assertEqual("Book moves: 0", lines[0])
+        self.assertEqual(["intotaal: 4 posities", "Book moves: 1", "move d2d4"], lines[-3:])
+
     def test_book_missing_at_set_up_stays_missing(self):
         commands = "easy\nmakebook 1 10 0\nnew\n" + SHORT_CLOCK + "usermove e2e4\n"
         lines = xboard_replies(self, commands, board=None, files={"openings.pgn": GAME * 2})

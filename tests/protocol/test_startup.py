@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD, emulated,
+from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD,
                      run_engine, skip_setup)
 
 LOADING = "Loading settingsfile Brenvalor.ini!"
@@ -32,10 +32,9 @@ class SettingsFile(unittest.TestCase):
         self.assertEqual([LOADING, "hashsize: 0"], self.first_lines("\n\n"))
 
     def test_carriage_returns(self):
-        # The Linux build reads the carriage return of line 2 as a digit (13 - 48);
-        # the Windows runtime removes it before the program sees the line.
-        expected = "hashsize: 4" if emulated() else "hashsize: 5"
-        self.assertEqual([LOADING, expected], self.first_lines("\r\n4\r\n"))
+        # A file written with CR LF line ends reads as one with LF ends, in both builds.
+        self.assertEqual([LOADING, "hashsize: 4"], self.first_lines("\r\n4\r\n"))
+        self.assertEqual([LOADING, "hashsize: 12"], self.first_lines("\r\n12\r\n"))
 
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
@@ -123,12 +122,32 @@ class FirstLineBeforeTheSetUp(unittest.TestCase):
 
 
 class LongLines(unittest.TestCase):
-    def test_line_longer_than_the_buffer_arrives_in_pieces(self):
-        # 1023 characters make one piece: "ping " and 1018 letters; the other 982 follow.
-        run = run_engine("xboard\nping " + "x" * 2000 + "\n")
+    def test_only_the_first_1023_characters_of_a_line_are_read(self):
+        # "ping " and 1018 letters are the line; the other 982 letters and the newline are dropped.
+        run = run_engine("xboard\nping " + "x" * 2000 + "\nping 2\n")
         self.assertEqual(0, run.returncode)
-        self.assertIn("pong " + "x" * 1018, run.lines)
-        self.assertIn("Unknown Command: " + "x" * 982, run.lines)
+        self.assertEqual(["pong " + "x" * 1018, "pong 2"], run.lines[-len(START_BOARD) - 2:-len(START_BOARD)])
+
+    def test_no_part_of_an_overlong_line_is_a_command(self):
+        # Without the drop, the go after the 1023rd character, or the newline alone, would be a command.
+        for line in ["result 1-0 {" + "x" * 1011 + "go", "ping " + "x" * 1018, "a" * 5000 + "go"]:
+            run = run_engine("xboard\nnew\n" + line + "\nping 3\n")
+            self.assertEqual(0, run.returncode)
+            self.assertFalse(any(l.startswith(("move ", "Unknown Command: go", "Book moves"))
+                                 or l == "Unknown Command: " for l in run.lines), run.lines)
+            self.assertIn("pong 3", run.lines)
+
+    def test_a_line_with_a_zero_byte_ends_at_its_newline(self):
+        run = run_engine(b"xboard\nping 4\0" + b"z" * 2000 + b"\nping 5\n")
+        self.assertEqual(0, run.returncode)
+        self.assertEqual(["pong 4", "pong 5"], run.lines[-len(START_BOARD) - 2:-len(START_BOARD)])
+        run = run_engine(b"xboard\nping 6\0\nping 7\n")
+        self.assertEqual(["pong 6", "pong 7"], run.lines[-len(START_BOARD) - 2:-len(START_BOARD)])
+
+    def test_an_overlong_last_line_without_newline_is_not_read(self):
+        run = run_engine("xboard\nping " + "x" * 1500)
+        self.assertEqual(0, run.returncode)
+        self.assertFalse(any(line.startswith("pong") for line in run.lines))
 
     def test_very_long_line_of_words(self):
         run = run_engine("xboard\n" + "a " * 100000 + "\nping 9\n")

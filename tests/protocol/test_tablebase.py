@@ -4,10 +4,12 @@ files, and table values in the engine's thinking lines.
 The table files are written by the tests: 64^men little-endian 16-bit values for the
 side to move, here for king and queen against king (kqk, 3 men)."""
 
+import os
 import struct
+import tempfile
 import unittest
 
-from harness import FEATURE_DONE, FEATURES, run_engine, skip_setup
+from harness import FEATURE_DONE, FEATURES, emulated, run_engine, skip_setup
 
 LOADING = "Loading settingsfile Brenvalor.ini!"
 CHECKING = "Checking for Tablebase Files"
@@ -55,6 +57,16 @@ class StartUp(unittest.TestCase):
             self.assertTrue(lines[-1].startswith("*** "), lines)
             self.assertIn("kqk.nbb", lines[-1])
             self.assertNotIn(FEATURE_DONE, run.lines)
+
+    @unittest.skipIf(emulated(), "FIFOs are a POSIX file kind")
+    def test_names_that_are_no_regular_files_are_passed_over(self):
+        # A FIFO would make the start-up wait for a writer; a directory would not read.
+        with tempfile.TemporaryDirectory() as tables:
+            os.mkfifo(os.path.join(tables, "kqk.nbw"))
+            os.mkdir(os.path.join(tables, "kqk.nbb"))
+            run, lines = self.start(tables, {})
+        self.assertEqual(0, run.returncode)
+        self.assertEqual([CHECKING, "No Tablebases found in " + tables, FEATURE_DONE], lines[:3])
 
 
 class TableValuesInTheSearch(unittest.TestCase):
