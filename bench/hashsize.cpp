@@ -3,7 +3,7 @@
 // command, of the ageing after an engine move and of makebook over generated games, and the
 // node counts of a fixed search that starts on the aged tables.
 //   bench_hashsize          exponents 12, 16, 20 and 21
-//   bench_hashsize <n>...   the given exponents
+//   bench_hashsize <n>...   the given exponents, 0 to 21
 // A size whose two tables do not fit in the memory available is skipped.
 #include <chrono>
 #include <cstdint>
@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const int DEFAULT_EXPONENTS[] = {12, 16, 20, 21};
+const int LARGEST_EXPONENT = 21;  // the largest tables the engine makes
 const int NEW_COMMANDS = 20;
 const int BOOK_GAMES = 3000;
 const int GAME_PLIES = 40;
@@ -176,9 +177,10 @@ void printRow(const Row& row) {
     printf("%4d %9.0f  skipped: not enough memory\n", row.exponent, row.tableMegabytes);
     return;
   }
-  printf("%4d %9.0f %10.3f %9.3f %14.3f %11.6f %11.3f %12lld %12lld\n", row.exponent, row.tableMegabytes,
-         row.startUpSeconds, row.newSeconds * 1000, row.startUpSeconds + NEW_COMMANDS * row.newSeconds,
-         row.ageingSeconds * 1000, row.makebookSeconds, row.firstNodes, row.secondNodes);
+  const double ms = 1000;
+  printf("%4d %9.0f %11.3f %9.3f %15.3f %11.6f %11.3f %12lld %12lld\n", row.exponent, row.tableMegabytes,
+         row.startUpSeconds * ms, row.newSeconds * ms, (row.startUpSeconds + NEW_COMMANDS * row.newSeconds) * ms,
+         row.ageingSeconds * ms, row.makebookSeconds, row.firstNodes, row.secondNodes);
 }
 
 }  // namespace
@@ -189,12 +191,19 @@ int main(int argc, char** argv) {
     exponents.clear();
     for (int arg = 1; arg < argc; arg++) exponents.push_back(atoi(argv[arg]));
   }
+  for (int exponent : exponents) {
+    if (exponent < 0 || exponent > LARGEST_EXPONENT) {
+      fprintf(stderr, "usage: bench_hashsize [exponent 0 to %d]...\n", LARGEST_EXPONENT);
+      return 2;
+    }
+  }
   precalculateBitboards();
   Xboard = 1;  // "new" prints no board
 
   // makebook reads "openings.pgn" and writes "openings.bin" in the working directory.
   const fs::path home = fs::current_path();
-  const fs::path workDirectory = fs::temp_directory_path() / "brenvalor-bench-hashsize";
+  const fs::path workDirectory =
+      fs::temp_directory_path() / ("brenvalor-bench-hashsize-" + std::to_string(std::random_device()()));
   fs::create_directories(workDirectory);
   fs::current_path(workDirectory);
   writeRandomGames("openings.pgn");
@@ -207,7 +216,7 @@ int main(int argc, char** argv) {
   printf("\n%d games of %d plies for makebook; new: the mean of %d; nodes: %d plies from the start\n"
          "position, then (after the ageing) %d plies after 1. d4 d5\n",
          BOOK_GAMES, GAME_PLIES, NEW_COMMANDS, SEARCH_PLIES, SEARCH_PLIES);
-  printf("hash  table MB start-up s    new ms start+20 new s   ageing ms  makebook s  nodes first nodes second\n");
+  printf("hash  table MB start-up ms    new ms start+20 new ms   ageing ms  makebook s  nodes first nodes second\n");
   for (const Row& row : rows) printRow(row);
   return 0;
 }
