@@ -25,9 +25,14 @@ HASHENTRY* allocateTable(int size, const char* condition, int line) {
   return table;
 }
 
-void ageTable(HASHENTRY* table, int size) {
+const uint16_t LAST_AGE = UINT16_MAX;
+
+// Gives every entry the age 0. Entries that already have it are not written, so that pages
+// of the table that the search never reached stay untouched.
+void clearAges(HASHENTRY* table, int size) {
   if (!table) return;
-  for (int slot = 0; slot < size; slot++) table[slot].flags |= HashTable::OLD_MARK;
+  for (int slot = 0; slot < size; slot++)
+    if (table[slot].age != 0) table[slot].age = 0;
 }
 
 }  // namespace
@@ -47,6 +52,7 @@ void HashTable::initHash() {
   int hashSize = HASHSIZE < 0 ? 0 : HASHSIZE > LARGEST_HASHSIZE ? LARGEST_HASHSIZE : HASHSIZE;
   Size = 1 << (hashSize + SMALLEST_SIZE_EXPONENT);
   Mask = Size - 1;
+  Age = 0;  // the zeroed entries are young
   WhiteTable = allocateTable(Size, "this->WhiteTable!=__null", 71);
   BlackTable = allocateTable(Size, "this->BlackTable!=__null", 73);
 }
@@ -65,19 +71,27 @@ int HashTable::updateHash(uint64_t key, int side, int16_t score, int16_t move, i
     HASHENTRY* table = side ? BlackTable : WhiteTable;
     if (!table) return 0;
     entry = &table[(uint32_t)key & (uint32_t)Mask];
-    if (entry->depth > depth && !(entry->flags & OLD_MARK)) return 0;
+    if (entry->depth > depth && !isOld(entry)) return 0;
     entry->move = move;
     entry->key = key;
   }
   entry->depth = int16_t(depth);
   entry->score = score;
   entry->flags = uint8_t(type << BOUND_SHIFT);
+  entry->age = Age;
   return 1;
 }
 
+// Ageing moves the tables on by one age, which every entry then lacks. Only when the ages run
+// out are the entries themselves visited: all get age 0 and the tables go on from 1, so that
+// no entry ever comes back to the tables' age by the count going round.
 void HashTable::spoilTable() {
-  ageTable(WhiteTable, Size);
-  ageTable(BlackTable, Size);
+  if (Age == LAST_AGE) {
+    clearAges(WhiteTable, Size);
+    clearAges(BlackTable, Size);
+    Age = 0;
+  }
+  Age++;
 }
 
 void HashTable::freeHash() {

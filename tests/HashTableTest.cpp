@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "board/HashTable.h"
@@ -128,7 +130,7 @@ TEST_F(HashTableTest, RefusedStoreStillMakesTheEntryYoung) {
   ASSERT_EQ(store(KEY, 4 * PLY, 10), 1);
   H.spoilTable();
   EXPECT_EQ(store(KEY, 2 * PLY, 11), 0);
-  EXPECT_EQ(H.WhiteTable[KEY & uint64_t(H.Mask)].flags & HashTable::OLD_MARK, 0);
+  EXPECT_FALSE(H.isOld(&H.WhiteTable[KEY & uint64_t(H.Mask)]));
 }
 
 TEST_F(HashTableTest, EqualOrDeeperStoreOfTheSamePositionReplacesScoreDepthAndType) {
@@ -181,7 +183,31 @@ TEST_F(HashTableTest, AgeingKeepsEntriesFindable) {
   HASHENTRY* entry = H.probeHash(WHITE, KEY);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->score, 17);
-  EXPECT_EQ(entry->flags & HashTable::OLD_MARK, 0);
+  EXPECT_FALSE(H.isOld(entry));
+}
+
+TEST_F(HashTableTest, AgeingMoreOftenThanTheAgeNumberCountsLeavesEveryEntryOld) {
+  // Before each ageing a slot of the lower half is stored, one more each time, then the last of
+  // them again and again; the upper half stays as the tables began. So the entries keep many
+  // ages, the young ones and the fresh tables' own among them, while the count goes round.
+  const long long ageings = 2LL * (std::numeric_limits<decltype(H.Age)>::max() + 1) + 3;
+  const long long lastStoredSlot = H.Size / 2 - 1;
+  for (long long ageing = 0; ageing < ageings; ageing++) {
+    const uint64_t slot = uint64_t(std::min(ageing, lastStoredSlot));
+    ASSERT_EQ(store(slot, PLY, 1, 0, HASH_EXACT, WHITE), 1) << ageing;
+    ASSERT_EQ(store(slot, PLY, 1, 0, HASH_EXACT, BLACK), 1) << ageing;
+    H.spoilTable();
+    int young = 0;
+    for (int i = 0; i < H.Size; i++) young += !H.isOld(&H.WhiteTable[i]) + !H.isOld(&H.BlackTable[i]);
+    ASSERT_EQ(young, 0) << ageing;
+  }
+  // The usual life of an entry goes on: a probe makes it young, ageing old again.
+  ASSERT_EQ(store(KEY, 5 * PLY, 42), 1);
+  H.spoilTable();
+  ASSERT_NE(H.probeHash(WHITE, KEY), nullptr);
+  EXPECT_EQ(store(SAME_SLOT_KEY, 2 * PLY, 43), 0);
+  H.spoilTable();
+  EXPECT_EQ(store(SAME_SLOT_KEY, 2 * PLY, 43), 1);
 }
 
 TEST_F(HashTableTest, EachSideToMoveHasItsOwnTable) {
