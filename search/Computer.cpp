@@ -326,8 +326,7 @@ Move Computer::iterativeDepth(int depth) {
   int scored = 0;    // legal root moves whose search ran to its end
   int examined = 0;  // root entries whose search ran to its end, illegal ones included
   for (int i = 0; i < rootMoveCount; i++) {
-    if (G.stopSearch) break;
-    if (P.CheckUserInput()) {
+    if (G.stopSearch || P.CheckUserInput()) {
       G.stopSearch = 1;
       break;
     }
