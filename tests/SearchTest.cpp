@@ -288,20 +288,6 @@ TEST_F(Search, InputStopsAQuiescenceSearch) {
   }
 }
 
-TEST_F(Search, PendingInputStopsAPonderSearchInsideTheQuiescenceSearch) {
-  setup(HUGE_QUIESCENCE);
-  G.computerSide = 1;
-  G.pondering = 1;
-  sendLine("usermove f3g3\n");
-  testing::internal::CaptureStdout();
-  C.ponderMove();
-  std::string out = testing::internal::GetCapturedStdout();
-  G.pondering = 0;
-  EXPECT_TRUE(startsWith(out, "pondering0 ")) << out;
-  EXPECT_EQ(1, P.forceMode);
-  EXPECT_EQ("usermove f3g3\n", pendingInput());
-}
-
 // The summed material of so many queens passes the 16-bit scores; a2a3 is the one legal move,
 // and the first move generated, a2b3, leaves the king in check.
 TEST_F(Search, ATooLargeMaterialSumStillPlaysTheLegalMove) {
@@ -328,20 +314,32 @@ TEST_F(Search, ForceBeforeTheFirstRootMovePlaysNothing) {
   EXPECT_EQ(1, G.idle);
 }
 
+// Also from inside a quiescence search of minutes.
 TEST_F(Search, PonderingStopsAtPendingInputAndLeavesTheLineUnread) {
-  setup("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
-  G.computerSide = 0;
-  G.pondering = 1;
-  sendLine("usermove e7e5\n");
-  testing::internal::CaptureStdout();
-  C.ponderMove();
-  std::string out = testing::internal::GetCapturedStdout();
-  G.pondering = 0;
-  ASSERT_TRUE(startsWith(out, "pondering0 ")) << out;
-  EXPECT_EQ(1u, splitLines(out).size()) << out;  // one thinking line, then nothing
-  EXPECT_EQ(1, P.forceMode);
-  EXPECT_EQ(1, G.idle);
-  EXPECT_EQ("usermove e7e5\n", pendingInput());
+  struct Case {
+    const char* fen;
+    const char* line;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "usermove e7e5\n"},
+      {HUGE_QUIESCENCE, "usermove f3g3\n"},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    G.computerSide = 1 - B.getSide();
+    G.pondering = 1;
+    P.forceMode = 0;
+    G.idle = 0;
+    sendLine(c.line);
+    testing::internal::CaptureStdout();
+    C.ponderMove();
+    std::string out = testing::internal::GetCapturedStdout();
+    G.pondering = 0;
+    ASSERT_TRUE(startsWith(out, "pondering0 ")) << out;
+    EXPECT_EQ(1u, splitLines(out).size()) << out;  // one thinking line, then nothing
+    EXPECT_EQ(1, P.forceMode);
+    EXPECT_EQ(1, G.idle);
+    EXPECT_EQ(c.line, pendingInput());
+  }
 }
 
 TEST_F(Search, ANodeWithoutDepthGoesStraightToTheQuiescenceSearch) {
