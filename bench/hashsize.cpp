@@ -1,7 +1,9 @@
 // Transposition-table size benchmark: for each hash size exponent, the time of the tables'
-// start-up (allocation and the first ageing, as the program's set-up does), of the "new"
-// command, of the ageing after an engine move and of makebook over generated games, and the
-// node counts of a fixed search that starts on the aged tables.
+// start-up (allocation and the first ageing, as the program's set-up does) beside the time a
+// plain take-up of as many bytes needs, the nodes per second of a game's first search right
+// after the start-up, the time of the "new" command, of the ageing after an engine move and
+// of makebook over generated games, and the node counts of a fixed search that starts on
+// freshly set-up, aged tables.
 //   bench_hashsize          exponents 12, 16, 20 and 21
 //   bench_hashsize <n>...   the given exponents, 0 to 21
 // A size whose two tables do not fit in the memory available is skipped.
@@ -20,6 +22,7 @@
 #include "frontend/Engine.h"
 #include "frontend/Parser.h"
 #include "frontend/Settings.h"
+#include "search/Bvtime.h"
 #include "search/Computer.h"
 #include "search/Game.h"
 
@@ -35,12 +38,15 @@ const int GAME_PLIES = 40;
 const char* const MAKEBOOK_COMMAND = "makebook 1 40 0\n";  // every move of the first 40 plies
 const int SEARCH_PLIES = 6;
 const char* const REPLY_MOVES[] = {"D2D4", "D7D5"};  // played between the two searches
+const char* const FIRST_GAME_MOVE = "E2E4";  // the timed search finds the reply to it
+const int TIMED_SEARCH_MS = 4000;
+const size_t PAGE_BYTES = 4096;
 
 struct Row {
   int exponent;
   double tableMegabytes;
   bool skipped;
-  double startUpSeconds, newSeconds, ageingSeconds, makebookSeconds;
+  double takeUpSeconds, startUpSeconds, firstSearchNodesPerSecond, newSeconds, ageingSeconds, makebookSeconds;
   long long firstNodes, secondNodes;
 };
 
@@ -128,6 +134,32 @@ void writeRandomGames(const char* fileName) {
   fclose(pgn);
 }
 
+// What any set-up that holds the tables must pay at least: getting that much memory and
+// writing one byte in every page of it. Negative when the memory cannot be had.
+double plainTakeUpSeconds(size_t bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  volatile char* block = static_cast<volatile char*>(malloc(bytes));
+  if (!block) return -1;
+  for (size_t offset = 0; offset < bytes; offset += PAGE_BYTES) block[offset] = 1;
+  free(const_cast<char*>(block));
+  return secondsSince(start);
+}
+
+// A game's first search on the tables just set up: the reply to 1. e4, for as long as the
+// engine's clock gives it; the nodes per second it reached.
+double firstSearchNodesPerSecond() {
+  P.parseInput("new\n");
+  P.parseMove(FIRST_GAME_MOVE);
+  P.forceMode = 1;  // the input poll reads nothing
+  G.computerSide = B.getSide();
+  C.ponderMode = 0;
+  C.initialize();
+  timer.deadline = timer.startMs + TIMED_SEARCH_MS;
+  for (int depth = 0; depth <= MAX_ITERATION_DEPTH && !G.stopSearch; depth += ONE_PLY) C.iterativeDepth(depth);
+  const int milliseconds = timer.getFinalTime();
+  return (C.nodes + C.qNodes) * 1000.0 / (milliseconds > 0 ? milliseconds : 1);
+}
+
 // Iterative deepening to a fixed depth with no deadline; the nodes of both searches.
 long long searchNodes() {
   P.forceMode = 1;  // the input poll reads nothing ("new" cleared the flag)
@@ -148,11 +180,17 @@ Row measure(int exponent) {
   row.skipped = available > 0 && tableBytes > available;
   if (row.skipped) return row;
 
+  row.takeUpSeconds = plainTakeUpSeconds(size_t(tableBytes));
   auto start = std::chrono::steady_clock::now();
   H.initHash();
   H.spoilTable();
   row.startUpSeconds = secondsSince(start);
+  row.firstSearchNodesPerSecond = firstSearchNodesPerSecond();
 
+  // The other figures start again from fresh tables, so their searches do not find the timed one's.
+  H.freeHash();
+  H.initHash();
+  H.spoilTable();
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < NEW_COMMANDS; i++) P.parseInput("new\n");
   row.newSeconds = secondsSince(start) / NEW_COMMANDS;
@@ -178,9 +216,10 @@ void printRow(const Row& row) {
     return;
   }
   const double ms = 1000;
-  printf("%4d %9.0f %11.3f %9.3f %15.3f %11.6f %11.3f %12lld %12lld\n", row.exponent, row.tableMegabytes,
-         row.startUpSeconds * ms, row.newSeconds * ms, (row.startUpSeconds + NEW_COMMANDS * row.newSeconds) * ms,
-         row.ageingSeconds * ms, row.makebookSeconds, row.firstNodes, row.secondNodes);
+  printf("%4d %9.0f %10.0f %11.3f %11.0f %9.3f %15.3f %11.6f %11.3f %12lld %12lld\n", row.exponent,
+         row.tableMegabytes, row.takeUpSeconds * ms, row.startUpSeconds * ms, row.firstSearchNodesPerSecond / 1000,
+         row.newSeconds * ms, (row.startUpSeconds + NEW_COMMANDS * row.newSeconds) * ms, row.ageingSeconds * ms,
+         row.makebookSeconds, row.firstNodes, row.secondNodes);
 }
 
 }  // namespace
@@ -213,10 +252,13 @@ int main(int argc, char** argv) {
   fs::current_path(home);
   fs::remove_all(workDirectory);
 
-  printf("\n%d games of %d plies for makebook; new: the mean of %d; nodes: %d plies from the start\n"
-         "position, then (after the ageing) %d plies after 1. d4 d5\n",
-         BOOK_GAMES, GAME_PLIES, NEW_COMMANDS, SEARCH_PLIES, SEARCH_PLIES);
-  printf("hash  table MB start-up ms    new ms start+20 new ms   ageing ms  makebook s  nodes first nodes second\n");
+  printf("\ntake-up: getting the tables' bytes and writing one byte in every 4 KB page; first search:\n"
+         "the reply to 1. e4 for %d ms right after the start-up; %d games of %d plies for makebook;\n"
+         "new: the mean of %d; nodes: %d plies from the start position, then (after the ageing) %d plies\n"
+         "after 1. d4 d5\n",
+         TIMED_SEARCH_MS, BOOK_GAMES, GAME_PLIES, NEW_COMMANDS, SEARCH_PLIES, SEARCH_PLIES);
+  printf("hash  table MB take-up ms start-up ms first kN/s    new ms start+20 new ms   ageing ms  makebook s"
+         "  nodes first nodes second\n");
   for (const Row& row : rows) printRow(row);
   return 0;
 }

@@ -1,7 +1,11 @@
 #include "board/HashTable.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include "board/Mersenne.h"
 #include "frontend/Settings.h"
@@ -15,24 +19,51 @@ const int SMALLEST_SIZE_EXPONENT = 5;
 const int LARGEST_HASHSIZE = 21;
 const int INFINITE_SCORE = 32000;
 
+const size_t PAGE_BYTES = 4096;
+
+#ifdef _WIN32
+// Large pages need a privilege that a user seldom has: the tables take ordinary pages.
+void adviseHugePages(void*, size_t) {}
+#else
+const size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+
+// Asks the kernel to back every huge page that lies wholly inside the block with a huge
+// page: fewer page faults to take the table up, fewer TLB misses in the search. Where the
+// kernel has none to give, the ordinary pages serve.
+void adviseHugePages(void* block, size_t bytes) {
+  const uintptr_t start = (uintptr_t(block) + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  const uintptr_t end = (uintptr_t(block) + bytes) & ~(HUGE_PAGE_BYTES - 1);
+  if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+#endif
+
+// The system hands a large block over page by page, at the first write to each page; one
+// write per page takes the whole table up now, at set-up, so that no search pays those page
+// faults inside its clock. The table is zeroed already: the bytes written stay 0.
+void takeUpPages(HASHENTRY* table, size_t bytes) {
+  volatile char* const block = reinterpret_cast<volatile char*>(table);
+  for (size_t offset = 0; offset < bytes; offset += PAGE_BYTES) block[offset] = 0;
+}
+
 // A table the program cannot get stops it: the failed check goes to standard error.
 HASHENTRY* allocateTable(int size, const char* condition, int line) {
+  const size_t bytes = size_t(size) * sizeof(HASHENTRY);
   HASHENTRY* table = static_cast<HASHENTRY*>(calloc(size_t(size), sizeof(HASHENTRY)));
   if (!table) {
     fprintf(stderr, "hashtable.cpp:%d: void HashTable::initHash(): Assertion `%s' failed.\n", line, condition);
     exit(EXIT_FAILURE);
   }
+  adviseHugePages(table, bytes);
+  takeUpPages(table, bytes);
   return table;
 }
 
 const uint16_t LAST_AGE = UINT16_MAX;
 
-// Gives every entry the age 0. Entries that already have it are not written, so that pages
-// of the table that the search never reached stay untouched.
+// Gives every entry the age 0.
 void clearAges(HASHENTRY* table, int size) {
   if (!table) return;
-  for (int slot = 0; slot < size; slot++)
-    if (table[slot].age != 0) table[slot].age = 0;
+  for (int slot = 0; slot < size; slot++) table[slot].age = 0;
 }
 
 }  // namespace
