@@ -8,6 +8,7 @@
 #include "board/Tables.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
+#include "frontend/Platform.h"
 #include "frontend/Settings.h"
 #include "search/Computer.h"
 #include "search/Game.h"
@@ -30,6 +31,9 @@ void Engine::setEngineStatus(int newStatus) { status = newStatus; }
 
 int readInputLine(char line[LINE_SIZE]) {
   memset(line, 0, LINE_SIZE);  // so that only a newline of this read is found, whatever bytes precede it
+  // The input poll may have taken the end of input off the descriptor already: then only the
+  // whole lines in the stream's buffer are left to read.
+  if (P.inputEnded && !inputLineBuffered()) return 0;
   if (fgets(line, LINE_SIZE, stdin) == nullptr) return 0;
   if (memchr(line, '\n', LINE_SIZE - 1) != nullptr) return 1;
   for (int c = getchar(); c != '\n'; c = getchar())

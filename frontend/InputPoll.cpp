@@ -4,7 +4,8 @@
 // The status loop reads whole lines through the buffered stream; the poll tests the
 // standard-input descriptor and takes at most one line off it, byte by byte, so the
 // lines after it stay on the descriptor for the status loop. A line the buffered
-// stream has already taken into its buffer is not seen here.
+// stream has already taken into its buffer is not read here: it is left for the status loop
+// after the engine's own search, and it ends a ponder search.
 #include <cstring>
 
 #include "frontend/Engine.h"
@@ -37,7 +38,10 @@ int readPendingLine(char line[LINE_SIZE]) {
 // pending input ends);
 // 2: stop, the force flag is now set and the move is not played.
 int Parser::CheckUserInput() {
-  if (!BiosKey()) return 0;
+  // A ponder search has no deadline: a line that the status loop's stream has already taken
+  // into its buffer ends it, as a line on the descriptor does. The engine's own search leaves
+  // such lines for after its move.
+  if (!BiosKey() && !(G.pondering && inputLineBuffered())) return 0;
   if (forceMode) return 0;
   if (G.pondering) {
     // The status loop reads the pending line itself once the ponder search is over.
@@ -46,10 +50,14 @@ int Parser::CheckUserInput() {
     return 1;
   }
   char line[LINE_SIZE];
-  // Input that is readable but delivers nothing has ended. When the status loop has no
-  // line of it left in its buffer, nobody waits for the search: it stops, and the status
-  // loop's next read finds the end of input and quits.
-  if (!readPendingLine(line)) return inputBuffered() ? 0 : 1;
+  // Input that is readable but delivers nothing has ended. A terminal reports that only
+  // once, so the status loop is told: it quits once it has read the whole lines it still
+  // holds. Unless it holds one, nobody waits for the search: it stops. An unfinished last
+  // line is no command.
+  if (!readPendingLine(line)) {
+    inputEnded = 1;
+    return inputLineBuffered() ? 0 : 1;
+  }
   upperCase(line);
   getWords(line, countWords(line));
   char* newline = strchr(line, '\n');

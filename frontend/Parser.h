@@ -20,6 +20,7 @@ class Parser {
   int forceMode;         // while set, user moves are only recorded and a finished search is not played
   FILE* bookOutputFile;  // the book file that the book maker writes
   int retractLimit;      // recorded plies from before the board's last set-up, which undo leaves alone
+  int inputEnded;        // 1 once the input poll has read the end of standard input
 
   // Command interpreter: carries out one command line, returns the next engine status.
   int parseInput(const char* line);

@@ -11,6 +11,7 @@
 //   so a carriage return before a newline never reaches the program there.
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>  // read, write, close, dup, dup2 on descriptors: in both runtimes
 
 #ifdef _WIN32
@@ -38,8 +39,8 @@ inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
 // (no ':', which belongs to drive letters).
 const char* const TABLEBASE_PATH_SEPARATORS = ",;";
 
-// 1 when the buffered standard input holds bytes that the status loop has not read yet.
-inline int inputBuffered() { return stdin->_cnt > 0; }
+// 1 when the buffered standard input holds a whole line that the status loop has not read yet.
+inline int inputLineBuffered() { return stdin->_cnt > 0 && memchr(stdin->_ptr, '\n', stdin->_cnt) != nullptr; }
 
 #else
 // ===== Linux build =====
@@ -56,6 +57,9 @@ inline int openPipe(int fds[2]) { return pipe(fds); }
 
 const char* const TABLEBASE_PATH_SEPARATORS = ",;:";
 
-inline int inputBuffered() { return stdin->_IO_read_ptr < stdin->_IO_read_end; }
+inline int inputLineBuffered() {
+  const char* unread = stdin->_IO_read_ptr;
+  return unread < stdin->_IO_read_end && memchr(unread, '\n', stdin->_IO_read_end - unread) != nullptr;
+}
 
 #endif

@@ -26,10 +26,12 @@ class InputPoll : public ::testing::Test {
   static void TearDownTestSuite() {
     input.restore();
     Xboard = savedXboard;
+    P.inputEnded = 0;
   }
 
   void SetUp() override {
     Xboard = 1;
+    P.inputEnded = 0;
     P.forceMode = 0;
     G.pondering = 0;
     G.idle = 0;
@@ -150,6 +152,43 @@ TEST_F(InputPoll, PonderSearchEndsAndLeavesTheLine) {
   EXPECT_EQ("usermove e7e5\n", statusLoopLine());
 }
 
+// A ponder search has no deadline, so a whole line that the status loop's stream holds ends
+// it; half a line waits for the rest, which then arrives on the descriptor.
+TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
+  G.pondering = 1;
+  send("new\nping 1\n");
+  EXPECT_EQ("new\n", statusLoopLine());
+  EXPECT_EQ(0, P.BiosKey());
+  EXPECT_EQ(1, P.CheckUserInput());
+  expectFlags(1, 1, 0);
+  EXPECT_EQ("ping 1\n", statusLoopLine());
+
+  SetUp();
+  G.pondering = 1;
+  send("new\nfor");
+  EXPECT_EQ("new\n", statusLoopLine());
+  EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(0, 0, 0);
+  send("ce\n");
+  EXPECT_EQ(1, P.CheckUserInput());
+  EXPECT_EQ("force\n", statusLoopLine());
+}
+
+// Once the poll has taken the end of input (a terminal reports it only once), the status loop
+// reads the whole lines its stream still holds and then ends, without waiting for more.
+TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyBufferedLines) {
+  send("new\nping 1\nquit");
+  EXPECT_EQ("new\n", statusLoopLine());
+  P.inputEnded = 1;
+  char line[LINE_SIZE];
+  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_STREQ("ping 1\n", line);
+  EXPECT_EQ(0, readInputLine(line)) << "an unfinished last line is no command";
+  P.inputEnded = 0;
+  send("\n");
+  EXPECT_EQ("quit\n", statusLoopLine());
+}
+
 TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
   struct LongCase {
     std::string line;
@@ -175,13 +214,20 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
 }
 
 // Runs last: it ends the suite's input. The end of input, also inside a line, stops the
-// search; the status loop then quits.
+// search unless the status loop still holds a whole line to read; then the status loop quits.
 TEST_F(InputPoll, EndOfInputStopsTheSearch) {
+  send("new\nping 1\n");
+  EXPECT_EQ("new\n", statusLoopLine());
   send("?");
   input.endInput();
+  EXPECT_EQ(0, P.CheckUserInput()) << "ping 1 is still to be read: the search goes on";
+  EXPECT_EQ(1, P.inputEnded);
+  EXPECT_EQ("ping 1\n", statusLoopLine());
   EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(0, 0, 0);
+  char line[LINE_SIZE];
+  EXPECT_EQ(0, readInputLine(line));
   EXPECT_EQ("<end of input>", statusLoopLine());
 }
 

@@ -5,6 +5,7 @@ its replies are read. The Windows build runs through the relay that the harness
 puts before it, so that its standard input is a Windows pipe as under WinBoard.
 """
 
+import os
 import queue
 import re
 import subprocess
@@ -194,6 +195,42 @@ class InputDuringSearch(unittest.TestCase):
         session.wait_for(is_move)
         session.wait_for(lambda line: line == "Error '?' in main parse input!")
         session.close()
+
+    def test_line_written_with_the_move_ends_the_ponder_search(self):
+        # The status loop's buffered reader takes the ping with the move; the ponder search,
+        # which has no deadline, must still end for it.
+        session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK)
+        session.ping(1)
+        session.send("usermove e2e4\nping 2\n")
+        session.wait_for(is_move)
+        session.wait_for(lambda line: line == "pong 2")
+        session.close()
+
+    @unittest.skipIf(emulated(), "Wine gives the program no terminal of its own")
+    def test_end_of_input_typed_on_a_terminal_during_a_search_ends_the_program(self):
+        import pty
+        import termios
+        terminal, engine_side = pty.openpty()
+        attributes = termios.tcgetattr(engine_side)
+        attributes[3] &= ~termios.ECHO
+        termios.tcsetattr(engine_side, termios.TCSANOW, attributes)
+        with tempfile.TemporaryDirectory() as cwd:
+            proc = subprocess.Popen(program_command(), stdin=engine_side, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, cwd=cwd)
+            os.close(engine_side)
+            self.addCleanup(lambda: proc.poll() is None and proc.kill())
+            os.write(terminal, b"xboard\nnew\ntime 100000000\notim 100000000\ngo\n")
+            output = b""
+            while not re.search(rb"\n1 -?\d+ ", output):  # the engine is inside its search
+                chunk = proc.stdout.read1(4096)
+                self.assertTrue(chunk, output[-200:])
+                output += chunk
+            os.write(terminal, b"\x04")  # Ctrl-D at the start of a line: the end of input
+            self.assertEqual(0, proc.wait(timeout=REPLY_SECONDS))
+            output += proc.stdout.read()
+            proc.stdout.close()
+            os.close(terminal)
+        self.assertIn(b"\nmove ", output)
 
     def test_line_during_pondering_is_read_by_the_status_loop(self):
         session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK,

@@ -174,9 +174,25 @@ class EngineMoves(unittest.TestCase):
                 session.close()
 
     def test_a_search_that_the_end_of_input_follows_at_once_plays_at_once(self):
-        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "time 100000000", "go")
-        self.assertEqual("move ", lines[-2][:5], lines)
-        self.assertTrue(lines[-1].startswith("NPS: "), lines)
+        # An unfinished last line is no command: it keeps nobody waiting for the search.
+        for last_line in ("", "quit"):
+            with self.subTest(last_line=last_line):
+                script = "new\ntime 100000000\notim 100000000\ngo\n" + last_line
+                lines = [line for line in xboard_replies(self, script, board=None) if not is_book_line(line)]
+                self.assertEqual("move ", lines[-2][:5], lines)
+                self.assertTrue(lines[-1].startswith("NPS: "), lines)
+
+    def test_a_side_without_a_king_plays_on_whatever_stood_before(self):
+        # The black pawn attacks e1, where the start position's white king stood.
+        for before in ("", "setboard 7K/8/8/8/8/8/8/k7 w - - 0 1\n"):
+            with self.subTest(before=before):
+                script = "new\n%ssetboard 4k3/8/8/8/8/8/3p4/R7 w - - 0 1\ntime %d\notim %d\ngo\nping 1\n" % (
+                    before, SHORT_CLOCK, SHORT_CLOCK)
+                lines = [line for line in xboard_replies(self, script, board=None) if not is_book_line(line)]
+                plain = [line for line in lines if not is_thinking(line) and not line.startswith("NPS: ")]
+                self.assertEqual(2, len(plain), lines)
+                self.assertTrue(is_move(plain[0]), lines)
+                self.assertEqual("pong 1", plain[1])
 
     def test_the_end_of_input_during_a_search_ends_the_program(self):
         session = self.session("new", "time 100000000", "otim 100000000", "go")
