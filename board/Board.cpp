@@ -171,8 +171,12 @@ void Board::readRightsAndEnPassant(const char* p) {
 
 // Builds the piece and colour boards, the occupancy in all layouts, the sums and the king
 // squares from the square array. Every piece stays on the board; of a colour with two
-// kings, the last one read is the king whose square is kept.
+// kings, the last one read is the king whose square is kept. A colour without a king keeps
+// its king's home square, whatever stood on the board before: such a side is never in
+// check, and what else reads its king square reads the same for the same position.
 void Board::fillBoards() {
+  WhiteKingSquare = E1;
+  BlackKingSquare = E8;
   WhiteKnights = WhiteBishops = WhiteQueens = WhitePawns = WhiteRooks = WhiteKing = 0;
   BlackKnights = BlackBishops = BlackQueens = BlackPawns = BlackRooks = BlackKing = 0;
   WhitePieces = BlackPieces = 0;

@@ -156,6 +156,7 @@ class Board {
   void startPly(UNDO& undo);
   void takeBackPly(const UNDO& undo);
   template <int Attacker> Bitboard attackersOf(int square) const;
+  template <int Us> int kingAttacked() const;
   int countRepetitions(int wanted, int minimumPlies) const;
   void pushKey();
   void popKey();

@@ -231,13 +231,16 @@ Bitboard Board::attackersOf(int square) const {
          (KingMask[square] & king) | (KnightMask[square] & knights) | (pawnSources & pawns);
 }
 
-int Board::inCheck() const {
-  return Side == WHITE ? attackersOf<BLACK>(WhiteKingSquare) != 0 : attackersOf<WHITE>(BlackKingSquare) != 0;
+// A side without a king is never in check.
+template <int Us>
+int Board::kingAttacked() const {
+  return Us == WHITE ? WhiteKing && attackersOf<BLACK>(WhiteKingSquare) != 0
+                     : BlackKing && attackersOf<WHITE>(BlackKingSquare) != 0;
 }
 
-int Board::oppInCheck() const {
-  return Side == BLACK ? attackersOf<BLACK>(WhiteKingSquare) != 0 : attackersOf<WHITE>(BlackKingSquare) != 0;
-}
+int Board::inCheck() const { return Side == WHITE ? kingAttacked<WHITE>() : kingAttacked<BLACK>(); }
+
+int Board::oppInCheck() const { return Side == BLACK ? kingAttacked<WHITE>() : kingAttacked<BLACK>(); }
 
 Bitboard Board::controlledBy(int side) const {
   const bool white = side == WHITE;
@@ -246,7 +249,7 @@ Bitboard Board::controlledBy(int side) const {
     const int s = lowestSquare(p);
     attacked |= white ? WhitePawnAttackMask[s] : BlackPawnAttackMask[s];
   }
-  attacked |= KingMask[white ? WhiteKingSquare : BlackKingSquare];
+  if (white ? WhiteKing : BlackKing) attacked |= KingMask[white ? WhiteKingSquare : BlackKingSquare];
   for (Bitboard p = white ? WhiteKnights : BlackKnights; p; p &= p - 1) attacked |= KnightMask[lowestSquare(p)];
   for (Bitboard p = white ? WhiteRooks : BlackRooks; p; p &= p - 1) attacked |= rookAttacks(lowestSquare(p));
   for (Bitboard p = white ? WhiteBishops : BlackBishops; p; p &= p - 1) attacked |= bishopAttacks(lowestSquare(p));

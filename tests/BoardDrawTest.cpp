@@ -165,4 +165,14 @@ TEST_F(BoardDrawTest, TheResultAfterASetUpIgnoresAnEarlierCastling) {
   }
 }
 
+// A side without a king and without a move is stalemated, never mated, whatever king square
+// the position before had: the pawn on d2 attacks e1, where the start position's king stood.
+TEST_F(BoardDrawTest, ASideWithoutAKingIsStalematedWhateverStoodBefore) {
+  for (const char* before : {START_FEN, "7K/8/8/8/8/8/8/k7 w - - 0 1"}) {
+    setup(before);
+    setup("4k3/8/8/8/8/4p3/3pP3/8 w - - 0 1");
+    EXPECT_STREQ(B.checkResult(), "1/2-1/2 {Stalemate}") << before;
+  }
+}
+
 }  // namespace

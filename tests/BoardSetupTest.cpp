@@ -95,12 +95,16 @@ TEST_F(BoardSetupTest, UnknownSideLetterKeepsTheSide) {
   EXPECT_EQ(B.Side, BLACK);
 }
 
-TEST_F(BoardSetupTest, MissingKingKeepsItsSquare) {
-  setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+// A missing king's square is its home square, whatever the position before had.
+TEST_F(BoardSetupTest, MissingKingGetsItsHomeSquare) {
+  setup("k7/8/8/8/8/8/8/7K w - - 0 1");
   setup("8/8/8/8/8/8/8/K7 w - - 0 1");
   EXPECT_EQ(B.BlackKingSquare, 4);
   EXPECT_EQ(B.WhiteKingSquare, 56);
   EXPECT_EQ(B.BlackKing, 0u);
+  setup("7k/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(B.WhiteKingSquare, 60);
+  EXPECT_EQ(B.BlackKingSquare, 7);
 }
 
 TEST_F(BoardSetupTest, IsOccupiedOnEverySquare) {

@@ -132,16 +132,29 @@ TEST_F(FenMalformedTest, EveryKingStaysAndTheLastReadIsTheKing) {
   }
 }
 
-// A side without a king moves only the pieces it has: nothing from the king square that the
-// position before the set-up left behind.
-TEST_F(FenMalformedTest, ASideWithoutAKingMovesOnlyItsPieces) {
-  setup(START_FEN);
-  for (const char* text : {"4k3/8/8/8/8/8/8/R7 w K - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1"}) {
-    setup(text);
-    EXPECT_EQ(B.WhiteKingSquare, 60) << text;  // the start position's, kept as set-up says
-    short moves[MAX_MOVES];
-    for (short* m = moves, *end = B.getMoveList(moves); m != end; ++m)
-      EXPECT_GT(B.Squares[moveFrom(*m)], 0) << text << " " << moveText(*m);
+// A side without a king moves only the pieces it has, is never in check and so may make
+// every move it generates, whatever position stood before the set-up: here the pawn or the
+// rook attacks the king's home square, where the start position's king stood.
+TEST_F(FenMalformedTest, ASideWithoutAKingIsNeverInCheckAndMovesOnlyItsPieces) {
+  const char* const earlier[] = {START_FEN, "7K/8/8/8/8/8/8/k7 w - - 0 1", "8/8/8/3k4/8/8/3K4/8 b - - 0 1"};
+  const char* const kingless[] = {"4k3/8/8/8/8/8/3p4/R7 w K - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
+                                  "7K/3P4/8/8/8/8/8/r7 b - - 0 1", "4r3/8/8/8/8/8/8/8 w - - 0 1"};
+  for (const char* before : earlier) {
+    for (const char* text : kingless) {
+      SCOPED_TRACE(std::string(before) + " then " + text);
+      setup(before);
+      setup(text);
+      EXPECT_EQ(B.Side == WHITE ? B.WhiteKingSquare : B.BlackKingSquare, B.Side == WHITE ? E1 : E8);
+      EXPECT_EQ(B.inCheck(), 0);
+      short moves[MAX_MOVES];
+      for (short* m = moves, *end = B.getMoveList(moves); m != end; ++m) {
+        EXPECT_EQ(B.Squares[moveFrom(*m)] > 0, B.Side == WHITE) << moveText(*m);
+        const UNDO undo = B.doMove(*m);
+        EXPECT_EQ(B.legalPosition(), 1) << moveText(*m);
+        EXPECT_EQ(B.oppInCheck(), 0) << moveText(*m);
+        B.undoMove(*m, undo);
+      }
+    }
   }
 }
 

@@ -456,6 +456,38 @@ TEST_F(Search, DeepLinesStayInsideThePlySlots) {
   C.ponderMode = 0;
 }
 
+// A side without a king is searched by its own position alone: the same iterations, scores,
+// node counts and lines after any earlier set-up, and its move is played, not taken for mate.
+TEST_F(Search, ASideWithoutAKingIsSearchedTheSameWhateverStoodBefore) {
+  const char* const kingless = "4k3/8/8/8/8/8/3p4/R7 w - - 0 1";
+  std::vector<std::string> searches;
+  for (const char* before : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "7K/8/8/8/8/8/8/k7 w - - 0 1"}) {
+    SCOPED_TRACE(before);
+    H.initHash();
+    setup(before);
+    setup(kingless);
+    C.initialize();
+    C.ponderMode = 1;  // no deadline: only the depth ends the search
+    testing::internal::CaptureStdout();
+    for (int depth = 0; depth <= 4 * ONE_PLY && !G.stopSearch; depth += ONE_PLY) C.iterativeDepth(depth);
+    const std::vector<std::string> lines = splitLines(testing::internal::GetCapturedStdout());
+    C.ponderMode = 0;
+    std::string search;  // every thinking line without its time
+    for (const std::string& line : lines) {
+      std::vector<std::string> f = fields(line);
+      f.erase(f.begin() + 2);
+      for (const std::string& field : f) search += field + " ";
+      search += "| ";
+    }
+    searches.push_back(search);
+
+    std::vector<std::string> played;
+    EXPECT_EQ(1, computeMove(played));
+    EXPECT_TRUE(startsWith(plainLines(played).at(0), "move ")) << joined(played);
+  }
+  EXPECT_EQ(searches[0], searches[1]);
+}
+
 TEST_F(Search, TheSearchLeavesThePositionAsItFoundIt) {
   setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   uint64_t key = B.getKey();
