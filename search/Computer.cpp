@@ -402,7 +402,8 @@ Move Computer::firstLegalMove() {
 int Computer::computeMove() {
   initialize();
   ponderMode = 0;
-  if (bookMove()) return 1;
+  // A book move ends the game as a searched one does: the status loop then gives the result.
+  if (bookMove()) return !B.checkDraw() && firstLegalMove() != 0;
   G.bookMisses++;
 
   Move move = 0;

@@ -146,6 +146,21 @@ class BookMoves(unittest.TestCase):
         self.assertEqual("Book moves: 0", lines[0])
         self.assertEqual(["intotaal: 4 posities", "Book moves: 1", "move d2d4"], lines[-3:])
 
+    def test_a_book_move_that_ends_the_game_is_announced(self):
+        cases = [("1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0",
+                  "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6", "move h5f7", "1-0 {White mates}"),
+                 ("1. e3 a5 2. Qh5 Ra6 3. Qxa5 h5 4. h4 Rah6 5. Qxc7 f6 6. Qxd7+ Kf7 7. Qxb7 Qd3 "
+                  "8. Qxb8 Qh7 9. Qxc8 Kg6 10. Qe6 1/2-1/2",
+                  "e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 b7b8 d3h7 b8c8 f7g6",
+                  "move c8e6", "1/2-1/2 {Stalemate}")]
+        for game, moves, move, result in cases:
+            with self.subTest(result):
+                pgn = ('[Result "%s"]\n\n%s\n\n' % (game.split()[-1], game)) * 3
+                book = run_engine("xboard\nmakebook 1 30 0\n", files={"openings.pgn": pgn}).files["openings.bin"]
+                commands = "new\nforce\n%sgo\nping 1\n" % "".join("usermove %s\n" % m for m in moves.split())
+                lines = xboard_replies(self, commands, board=None, files={"openings.bin": book})
+                self.assertEqual([move, result, "pong 1"], without_book_lines(lines)[-3:])
+
     def test_book_missing_at_set_up_stays_missing(self):
         commands = "easy\nmakebook 1 10 0\nnew\n" + SHORT_CLOCK + "usermove e2e4\n"
         lines = xboard_replies(self, commands, board=None, files={"openings.pgn": GAME * 2})
