@@ -137,9 +137,9 @@ TEST_F(BookMakerTest, NoPliesLeaveAnEmptyBookThatLookupsFindNothingIn) {
   EXPECT_EQ(readFile(BOOK_FILE_NAME), "");
   openBook();
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 0\n");
+  const Lookup lookup = lookUp(keyAfter({}), out);
+  EXPECT_EQ(lookup.count, 0);
+  EXPECT_EQ(lookup.printed, "Book moves: 0\n");
 }
 
 TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
@@ -231,9 +231,8 @@ TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
   openBook();
   makeBook(GAME);
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
-  testing::internal::GetCapturedStdout();
+  const Lookup lookup = lookUp(keyAfter({}), out);
+  ASSERT_EQ(lookup.count, 1);
   EXPECT_EQ(out[0].move, codeOf("e2e4"));
   EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
 }
@@ -248,9 +247,8 @@ TEST_F(BookMakerTest, BookThatLinksElsewhereIsReplacedByTheNewBook) {
   EXPECT_FALSE(std::filesystem::is_symlink(BOOK_FILE_NAME));
   EXPECT_EQ(records().size(), 4u);
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
-  testing::internal::GetCapturedStdout();
+  const Lookup lookup = lookUp(keyAfter({}), out);
+  EXPECT_EQ(lookup.count, 1);
 }
 #endif
 
@@ -373,9 +371,8 @@ TEST_F(BookMakerTest, BadFilesLeaveTheOldBook) {
     EXPECT_EQ(readFile(BOOK_FILE_NAME), std::string(oldBook.begin(), oldBook.end()));
     EXPECT_EQ(exists(BOOK_TEMPORARY_NAME), c.bad == TEMPORARY_DIRECTORY) << "no half-written book is left";
     OPMOVE out[BOOK_CHOICE_LIMIT];
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(O.getOpeningMove(start, out, BOOK_CHOICE_LIMIT), 1);
-    testing::internal::GetCapturedStdout();
+    const Lookup lookup = lookUp(start, out);
+    EXPECT_EQ(lookup.count, 1);
     EXPECT_EQ(out[0].move, codeOf("d2d4"));
     O.freeOpenings();
   }

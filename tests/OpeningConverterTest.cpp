@@ -43,9 +43,9 @@ TEST_F(OpeningConverterTest, TwoMovesOfTheStartPositionByteForByte) {
   // The start position's set-up key is the key a game starts with: the lookup finds both.
   openBook();
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 2\n");
+  const Lookup lookup = lookUp(keyAfter({}), out);
+  ASSERT_EQ(lookup.count, 2);
+  EXPECT_EQ(lookup.printed, "Book moves: 2\n");
   EXPECT_EQ(out[0].move, 2356);
   EXPECT_EQ(out[1].weight, 40);
 }
@@ -87,9 +87,9 @@ TEST_F(OpeningConverterTest, PositionsAreAddedAsOftenAsTheyAreGiven) {
   // The set-up key of the position after 1. e4 is not the key a game reaches there.
   openBook();
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(keyAfter({"e2e4"}), out, BOOK_CHOICE_LIMIT), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 0\n");
+  const Lookup lookup = lookUp(keyAfter({"e2e4"}), out);
+  EXPECT_EQ(lookup.count, 0);
+  EXPECT_EQ(lookup.printed, "Book moves: 0\n");
 }
 
 TEST_F(OpeningConverterTest, CastlingWithoutItsMarkIsStillPlayed) {
@@ -153,9 +153,9 @@ TEST_F(OpeningConverterTest, OpenBookStaysUsableAfterAConversion) {
   openBook();
   convert(std::string(START_LINE) + "e2e4(60)\n");
   OPMOVE out[BOOK_CHOICE_LIMIT];
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(keyAfter({}), out, BOOK_CHOICE_LIMIT), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 1\n");
+  const Lookup lookup = lookUp(keyAfter({}), out);
+  EXPECT_EQ(lookup.count, 1);
+  EXPECT_EQ(lookup.printed, "Book moves: 1\n");
 }
 
 #if defined(HAVE_ADDRESS_SPACE_LIMIT) && !defined(__SANITIZE_ADDRESS__)

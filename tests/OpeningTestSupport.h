@@ -72,6 +72,21 @@ inline OPMOVE record(uint64_t key, int move, int weight, int score = 0, int rese
   return {keyLowOf(key), keyHighOf(key), int16_t(move), int16_t(weight), int16_t(reserved), int16_t(score)};
 }
 
+// The book lookup of `key` into `out` (room for BOOK_CHOICE_LIMIT records): the number of
+// records found and the line the lookup printed. The capture of its output ends here, before
+// the caller asserts anything: a fatal assertion inside a capture would end the whole test
+// program and hide which test failed.
+struct Lookup {
+  int count;
+  std::string printed;
+};
+
+inline Lookup lookUp(uint64_t key, OPMOVE* out) {
+  testing::internal::CaptureStdout();
+  const int count = O.getOpeningMove(key, out, BOOK_CHOICE_LIMIT);
+  return {count, testing::internal::GetCapturedStdout()};
+}
+
 inline bool sameRecord(const OPMOVE& a, const OPMOVE& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 inline std::string recordText(const OPMOVE& r) {
