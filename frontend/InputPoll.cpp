@@ -39,9 +39,10 @@ int readPendingLine(char line[LINE_SIZE]) {
 // 2: stop, the force flag is now set and the move is not played.
 int Parser::CheckUserInput() {
   // A ponder search has no deadline: a line that the status loop's stream has already taken
-  // into its buffer ends it, as a line on the descriptor does. The engine's own search leaves
-  // such lines for after its move.
-  if (!BiosKey() && !(G.pondering && inputLineBuffered())) return 0;
+  // into its buffer ends it, as a line on the descriptor does, and so does an end of input
+  // that an earlier search took off the descriptor. The engine's own search leaves such lines
+  // for after its move.
+  if (!BiosKey() && !(G.pondering && (inputEnded || inputLineBuffered()))) return 0;
   if (forceMode) return 0;
   if (G.pondering) {
     // The status loop reads the pending line itself once the ponder search is over.

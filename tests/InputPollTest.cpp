@@ -172,6 +172,14 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
   send("ce\n");
   EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ("force\n", statusLoopLine());
+
+  // The engine's own search took the end of input (a terminal's Ctrl-D) off the descriptor:
+  // nothing more will come, and the ponder search ends for the status loop to quit.
+  SetUp();
+  G.pondering = 1;
+  P.inputEnded = 1;
+  EXPECT_EQ(1, P.CheckUserInput());
+  expectFlags(1, 1, 0);
 }
 
 // Once the poll has taken the end of input (a terminal reports it only once), the status loop

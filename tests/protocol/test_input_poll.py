@@ -208,29 +208,33 @@ class InputDuringSearch(unittest.TestCase):
 
     @unittest.skipIf(emulated(), "Wine gives the program no terminal of its own")
     def test_end_of_input_typed_on_a_terminal_during_a_search_ends_the_program(self):
+        # A terminal reports the end of input once; the search takes it, and after the move
+        # the program ends, also where it would ponder next.
         import pty
         import termios
-        terminal, engine_side = pty.openpty()
-        attributes = termios.tcgetattr(engine_side)
-        attributes[3] &= ~termios.ECHO
-        termios.tcsetattr(engine_side, termios.TCSANOW, attributes)
-        with tempfile.TemporaryDirectory() as cwd:
-            proc = subprocess.Popen(program_command(), stdin=engine_side, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, cwd=cwd)
-            os.close(engine_side)
-            self.addCleanup(lambda: proc.poll() is None and proc.kill())
-            os.write(terminal, b"xboard\nnew\ntime 100000000\notim 100000000\ngo\n")
-            output = b""
-            while not re.search(rb"\n1 -?\d+ ", output):  # the engine is inside its search
-                chunk = proc.stdout.read1(4096)
-                self.assertTrue(chunk, output[-200:])
-                output += chunk
-            os.write(terminal, b"\x04")  # Ctrl-D at the start of a line: the end of input
-            self.assertEqual(0, proc.wait(timeout=REPLY_SECONDS))
-            output += proc.stdout.read()
-            proc.stdout.close()
-            os.close(terminal)
-        self.assertIn(b"\nmove ", output)
+        for ponder in ("", "hard\n"):
+            with self.subTest(ponder=ponder):
+                terminal, engine_side = pty.openpty()
+                attributes = termios.tcgetattr(engine_side)
+                attributes[3] &= ~termios.ECHO
+                termios.tcsetattr(engine_side, termios.TCSANOW, attributes)
+                with tempfile.TemporaryDirectory() as cwd:
+                    proc = subprocess.Popen(program_command(), stdin=engine_side, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, cwd=cwd)
+                    os.close(engine_side)
+                    self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                    os.write(terminal, ("xboard\n%snew\ntime 100000000\notim 100000000\ngo\n" % ponder).encode())
+                    output = b""
+                    while not re.search(rb"\n1 -?\d+ ", output):  # the engine is inside its search
+                        chunk = proc.stdout.read1(4096)
+                        self.assertTrue(chunk, output[-200:])
+                        output += chunk
+                    os.write(terminal, b"\x04")  # Ctrl-D at the start of a line: the end of input
+                    self.assertEqual(0, proc.wait(timeout=REPLY_SECONDS))
+                    output += proc.stdout.read()
+                    proc.stdout.close()
+                    os.close(terminal)
+                self.assertIn(b"\nmove ", output)
 
     def test_line_during_pondering_is_read_by_the_status_loop(self):
         session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK,
