@@ -1,8 +1,9 @@
 #pragma once
 
 // Everything that differs between the Linux and the Windows build of the engine,
-// apart from the input poll's two bodies in frontend/InputPoll.cpp and the opening of
-// a table file in search/Tablebase.cpp.
+// apart from the input poll's two bodies in frontend/InputPoll.cpp, the opening of
+// a table file in search/Tablebase.cpp and the huge pages of the transposition tables
+// in board/HashTable.cpp.
 //
 // Differences that need no code of ours:
 // - The runtime's rand yields 0 to RAND_MAX: 32767 in the Windows build (msvcrt),
