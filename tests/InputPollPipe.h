@@ -5,7 +5,21 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/Engine.h"
+#include "frontend/Parser.h"
 #include "frontend/Platform.h"
+#include "search/Game.h"
+
+// The flags that the input poll reads and sets, as in a game in xboard mode with the engine in
+// play: no force flag, no ponder search, no draw offered, the input not ended.
+inline void resetPollFlags() {
+  Xboard = 1;
+  P.inputEnded = 0;
+  P.forceMode = 0;
+  G.pondering = 0;
+  G.idle = 0;
+  G.drawOffered = 0;
+}
 
 // A pipe on standard input (descriptor 0), for the tests that write what a GUI would
 // send while the engine searches, or what a user answers to the book maker. The

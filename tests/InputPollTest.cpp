@@ -29,14 +29,7 @@ class InputPoll : public ::testing::Test {
     P.inputEnded = 0;
   }
 
-  void SetUp() override {
-    Xboard = 1;
-    P.inputEnded = 0;
-    P.forceMode = 0;
-    G.pondering = 0;
-    G.idle = 0;
-    G.drawOffered = 0;
-  }
+  void SetUp() override { resetPollFlags(); }
 
   void TearDown() override {
     if (input.open()) {

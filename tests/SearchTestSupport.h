@@ -32,11 +32,7 @@ class SearchTestBase : public ::testing::Test {
   }
 
   void SetUp() override {
-    Xboard = 1;
-    P.forceMode = 0;
-    G.pondering = 0;
-    G.idle = 0;
-    G.drawOffered = 0;
+    resetPollFlags();
     G.moveCount = 0;
     G.bookMisses = 4;  // past the opening: the book is not consulted
     G.levelMoves = 0;
