@@ -126,11 +126,10 @@ static int makeBook(int winOnly) {
   return Waiting;
 }
 
-// The engine plays the given colour and is in play.
-static void enterPlay(int side) {
+// The engine is in play.
+static void enterPlay() {
   P.forceMode = 0;
   G.idle = 0;
-  G.setComputerSide(side);
 }
 
 // The engine stops playing; moves entered now are only recorded.
@@ -185,7 +184,8 @@ int Parser::parseInput(const char* line) {
   }
   if (is("XBOARD")) return announceProtocol();
   if (is("GO")) {
-    enterPlay(B.getSide());
+    enterPlay();
+    G.takeSideToMove(B.getSide());
     return Thinking;
   }
   if (is("?")) {
@@ -193,15 +193,18 @@ int Parser::parseInput(const char* line) {
     return Waiting;
   }
   if (is("PLAYOTHER")) {
-    enterPlay(1 - B.getSide());
+    enterPlay();
+    G.setComputerSide(1 - B.getSide());
     return Waiting;
   }
   if (is("TIME")) {
     G.engineClock = str2int(words[1]);
+    G.clocksSent = 1;
     return Waiting;
   }
   if (is("OTIM")) {
     G.opponentClock = str2int(words[1]);
+    G.clocksSent = 1;
     return Waiting;
   }
   if (is("LEVEL")) {

@@ -22,6 +22,8 @@ const int CLOCK_SAFETY_MARGIN_MS = 50;
 // deadline built from one never overflows, whatever the clock said.
 const long long BUDGET_LIMIT_MS = 1000000000;
 
+int colourOf(int side) { return side == 0 ? WHITE : BLACK; }
+
 int saturate(long long value) {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
@@ -60,14 +62,28 @@ int Game::retractMove(Move* move, UNDO* undo) {
   computerSide = 1 - computerSide;
   engineClock = clocks[computerSide][n];
   opponentClock = clocks[1 - computerSide][n];
+  clocksSent = 0;  // the clocks are the record's again, which go with the colours
   return 1;
 }
 
 // The clocks belong to colours, so a change of colour exchanges them.
 void Game::setComputerSide(int side) {
-  const int colour = side == 0 ? 0 : 1;
-  if (computerSide != colour) std::swap(engineClock, opponentClock);
+  const int colour = colourOf(side);
+  if (computerSide != colour) {
+    std::swap(engineClock, opponentClock);
+    clocksSent = 0;
+  }
   computerSide = colour;
+}
+
+// The engine takes the side to move for a search of its own (go). A GUI sends time and otim
+// just before go with the clocks of the colour that the engine is about to play and of the
+// other one: those stay as they were sent. Without them the clocks go with the colours.
+void Game::takeSideToMove(int side) {
+  if (clocksSent)
+    computerSide = colourOf(side);
+  else
+    setComputerSide(side);
 }
 
 void Game::setLevelMove(int moves) { levelMoves = saturate(2LL * moves); }

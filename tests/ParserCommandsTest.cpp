@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BoardTestSupport.h"
@@ -20,6 +21,7 @@ class Commands : public ::testing::Test {
     Xboard = 1;
     Ponder = 0;
     G.engineClock = G.opponentClock = 0;
+    G.clocksSent = 0;
     G.levelIncrement = 0;
     G.computerSide = WHITE;
     EXPECT_EQ(Waiting, command("new\n"));
@@ -124,6 +126,36 @@ TEST_F(Commands, ClocksAndLevel) {
   EXPECT_EQ(0, G.engineClock);
   EXPECT_EQ(0, G.opponentClock);
   EXPECT_EQ("", output);
+}
+
+// A GUI sends time and otim just before go with the clocks of the colour that the engine is
+// about to play and of the other one; without them both clocks hold the level's time.
+TEST_F(Commands, GoPlansWithTheClocksAsSent) {
+  struct Case {
+    const char* commands;
+    int side, engineClock, opponentClock, budgetMs;
+  } cases[] = {
+      {"force|level 0 5 0|time 500|otim 30000|go", WHITE, 500, 30000, 0},
+      {"force|level 0 5 0|time 30000|otim 500|go", WHITE, 30000, 500, 9210},
+      {"force|level 0 5 0|time 6000|otim 6000|go", WHITE, 6000, 6000, 1710},
+      {"level 0 5 0|time 500|otim 30000|usermove e2e4", BLACK, 500, 30000, 0},
+      {"force|level 0 5 0|go", WHITE, 30000, 30000, 9210},
+      // The clocks stay the engine's and its opponent's until a command changes its colour.
+      {"force|level 0 5 0|time 30000|otim 500|go|force|usermove e2e4|go", BLACK, 30000, 500, 9210},
+      {"force|time 500|otim 30000|playother|go", WHITE, 500, 30000, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string commands = c.commands;
+    for (size_t start = 0, end; start < commands.size(); start = end + 1) {
+      end = std::min(commands.find('|', start), commands.size());
+      command(commands.substr(start, end - start) + "\n");
+    }
+    EXPECT_EQ(c.side, G.computerSide) << c.commands;
+    EXPECT_EQ(c.engineClock, G.engineClock) << c.commands;
+    EXPECT_EQ(c.opponentClock, G.opponentClock) << c.commands;
+    EXPECT_EQ(c.budgetMs, G.maxThinkTime()) << c.commands;
+  }
 }
 
 TEST_F(Commands, SilentCommands) {
