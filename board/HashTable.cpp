@@ -39,10 +39,12 @@ void adviseHugePages(void* block, size_t bytes) {
 
 // The system hands a large block over page by page, at the first write to each page; one
 // write per page takes the whole table up now, at set-up, so that no search pays those page
-// faults inside its clock. The table is zeroed already: the bytes written stay 0.
+// faults inside its clock. The table is zeroed already: the bytes written stay 0. The block
+// need not start at a page boundary, so its last byte can lie one page beyond the last step.
 void takeUpPages(HASHENTRY* table, size_t bytes) {
   volatile char* const block = reinterpret_cast<volatile char*>(table);
   for (size_t offset = 0; offset < bytes; offset += PAGE_BYTES) block[offset] = 0;
+  block[bytes - 1] = 0;
 }
 
 // A table the program cannot get stops it: the failed check goes to standard error.
@@ -60,7 +62,9 @@ HASHENTRY* allocateTable(int size, const char* condition, int line) {
 
 const uint16_t LAST_AGE = UINT16_MAX;
 
-// Gives every entry the age 0.
+// Gives every entry the age 0, so that none keeps an age that the tables' count comes back to
+// once it has gone round. Every page is in memory since the set-up, so writing each age costs
+// no more than testing it first would.
 void clearAges(HASHENTRY* table, int size) {
   if (!table) return;
   for (int slot = 0; slot < size; slot++) table[slot].age = 0;

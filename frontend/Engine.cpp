@@ -29,12 +29,23 @@ int Engine::getEngineStatus() { return status; }
 
 void Engine::setEngineStatus(int newStatus) { status = newStatus; }
 
+// The head of a line that the input poll took off the descriptor comes after every byte the
+// stream holds and before the next one on the descriptor. Returns its length.
+static int takePartialLine(char line[LINE_SIZE]) {
+  if (inputBuffered()) return 0;
+  const int length = P.partialLength;
+  memcpy(line, P.partialLine, length);
+  P.partialLength = 0;
+  return length;
+}
+
 int readInputLine(char line[LINE_SIZE]) {
   memset(line, 0, LINE_SIZE);  // so that only a newline of this read is found, whatever bytes precede it
   // The input poll may have taken the end of input off the descriptor already: then only the
   // whole lines in the stream's buffer are left to read.
   if (P.inputEnded && !inputLineBuffered()) return 0;
-  if (fgets(line, LINE_SIZE, stdin) == nullptr) return 0;
+  const int length = takePartialLine(line);
+  if (length < LINE_SIZE - 1 && fgets(line + length, LINE_SIZE - length, stdin) == nullptr) return 0;
   if (memchr(line, '\n', LINE_SIZE - 1) != nullptr) return 1;
   for (int c = getchar(); c != '\n'; c = getchar())
     if (c == EOF) return 0;

@@ -4,8 +4,8 @@
 // The status loop reads whole lines through the buffered stream; the poll tests the
 // standard-input descriptor and takes at most one line off it, byte by byte, so the
 // lines after it stay on the descriptor for the status loop. A line the buffered
-// stream has already taken into its buffer is not read here: it is left for the status loop
-// after the engine's own search, and it ends a ponder search.
+// stream has already taken into its buffer, whole or only its head, is not read here: it is
+// left for the status loop after the engine's own search, and a whole one ends a ponder search.
 #include <cstring>
 
 #include "frontend/Engine.h"
@@ -17,19 +17,23 @@ namespace {
 
 const int INPUT_FD = 0;
 
-// Reads one line from the standard-input descriptor, one byte at a time, up to and
-// including its newline, and nothing beyond it. The first LINE_SIZE - 1 bytes are
-// kept; the rest of a longer line is read and dropped, so the whole line is gone.
-// Returns 0 when the input ends, or a read fails, before the newline.
-int readPendingLine(char line[LINE_SIZE]) {
-  memset(line, 0, LINE_SIZE);
-  int length = 0;
-  char byte;
-  do {
-    if (read(INPUT_FD, &byte, 1) != 1) return 0;
-    if (length < LINE_SIZE - 1) line[length++] = byte;
-  } while (byte != '\n');
-  return 1;
+// 1 when the next byte of standard input can be read without waiting; one body per platform.
+int inputByteReady();
+
+enum PendingLine { LINE_UNFINISHED, LINE_WHOLE, INPUT_AT_END };
+
+// Takes the bytes of the pending line that have arrived, up to and including its newline and
+// nothing beyond it, so what follows stays on the descriptor. A line that arrives in pieces
+// never holds the search: its head waits in P.partialLine for the rest. The first
+// LINE_SIZE - 1 bytes are kept; the rest of a longer line is read and dropped.
+int takePendingLine() {
+  while (inputByteReady()) {
+    char byte;
+    if (read(INPUT_FD, &byte, 1) != 1) return INPUT_AT_END;
+    if (P.partialLength < LINE_SIZE - 1) P.partialLine[P.partialLength++] = byte;
+    if (byte == '\n') return LINE_WHOLE;
+  }
+  return LINE_UNFINISHED;
 }
 
 }  // namespace
@@ -50,15 +54,23 @@ int Parser::CheckUserInput() {
     G.idle = 1;
     return 1;
   }
-  char line[LINE_SIZE];
+  // The bytes on the descriptor finish the line whose head the stream holds: that line is
+  // read whole by the status loop after the search.
+  if (inputLineBegunInBuffer()) return 0;
+  const int pending = takePendingLine();
   // Input that is readable but delivers nothing has ended. A terminal reports that only
   // once, so the status loop is told: it quits once it has read the whole lines it still
   // holds. Unless it holds one, nobody waits for the search: it stops. An unfinished last
   // line is no command.
-  if (!readPendingLine(line)) {
+  if (pending == INPUT_AT_END) {
     inputEnded = 1;
+    partialLength = 0;
     return inputLineBuffered() ? 0 : 1;
   }
+  if (pending == LINE_UNFINISHED) return 0;
+  char line[LINE_SIZE] = "";
+  memcpy(line, partialLine, partialLength);
+  partialLength = 0;
   upperCase(line);
   getWords(line, countWords(line));
   char* newline = strchr(line, '\n');
@@ -80,13 +92,31 @@ int Parser::CheckUserInput() {
 #include <conio.h>
 #include <windows.h>
 
+namespace {
+
+// The kind of standard input, fixed at the first poll in xboard mode.
+int inputPollInit = 0;
+HANDLE inputHandle;
+int inputIsPipe;
+
+// The number of bytes waiting in the pipe. A pipe that cannot be asked counts as holding one:
+// the read then finds out.
+int pipeBytesWaiting() {
+  DWORD available = 0;
+  if (!PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &available, nullptr)) return 1;
+  return static_cast<int>(available);
+}
+
+// A pipe tells how many bytes it holds. A console's read waits until its line is ended
+// with Enter, so a typed line is read whole, with the search held meanwhile.
+int inputByteReady() { return !Xboard || !inputIsPipe || pipeBytesWaiting() > 0; }
+
+}  // namespace
+
 // Non-zero when input is pending. In console mode: a key press in the console. In
 // xboard mode standard input is a pipe from the GUI (the number of bytes waiting)
 // or a console (the number of input events, where a single one counts as none).
 int Parser::BiosKey() {
-  static int inputPollInit = 0;
-  static HANDLE inputHandle;
-  static int inputIsPipe;
   if (!Xboard) return _kbhit();
   if (!inputPollInit) {
     inputPollInit = 1;
@@ -99,12 +129,7 @@ int Parser::BiosKey() {
       FlushConsoleInputBuffer(inputHandle);
     }
   }
-  if (inputIsPipe) {
-    DWORD available = 0;
-    // A pipe that cannot be asked counts as pending: the read then finds out.
-    if (!PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &available, nullptr)) return 1;
-    return static_cast<int>(available);
-  }
+  if (inputIsPipe) return pipeBytesWaiting();
   DWORD events = 0;
   if (!GetNumberOfConsoleInputEvents(inputHandle, &events)) return 0;
   return events > 1 ? static_cast<int>(events) : 0;
@@ -113,6 +138,13 @@ int Parser::BiosKey() {
 #else
 // ===== Linux build =====
 #include <sys/select.h>
+
+namespace {
+
+// A readable descriptor gives its next byte, or the end of input, at once.
+int inputByteReady() { return P.BiosKey(); }
+
+}  // namespace
 
 // 1 when standard input is readable now: one select that does not wait.
 int Parser::BiosKey() {

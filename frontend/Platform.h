@@ -40,8 +40,15 @@ inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
 // (no ':', which belongs to drive letters).
 const char* const TABLEBASE_PATH_SEPARATORS = ",;";
 
-// 1 when the buffered standard input holds a whole line that the status loop has not read yet.
-inline int inputLineBuffered() { return stdin->_cnt > 0 && memchr(stdin->_ptr, '\n', stdin->_cnt) != nullptr; }
+// The bytes that the buffered standard input has taken off the descriptor and the status
+// loop has not read yet: their count, and where they begin. Read from msvcrt's own stream.
+#if !defined(__MSVCRT__) || defined(_UCRT)
+#error "the Windows build reads the standard-input stream of msvcrt (mingw-w64's default runtime); UCRT and other runtimes are not supported"
+#endif
+inline size_t unreadInput(const char** unread) {
+  *unread = stdin->_ptr;
+  return stdin->_cnt > 0 ? size_t(stdin->_cnt) : 0;
+}
 
 #else
 // ===== Linux build =====
@@ -58,9 +65,34 @@ inline int openPipe(int fds[2]) { return pipe(fds); }
 
 const char* const TABLEBASE_PATH_SEPARATORS = ",;:";
 
-inline int inputLineBuffered() {
-  const char* unread = stdin->_IO_read_ptr;
-  return unread < stdin->_IO_read_end && memchr(unread, '\n', stdin->_IO_read_end - unread) != nullptr;
+// Read from glibc's own stream.
+#ifndef __GLIBC__
+#error "the Linux build reads the standard-input stream of glibc; musl and other C libraries are not supported"
+#endif
+inline size_t unreadInput(const char** unread) {
+  *unread = stdin->_IO_read_ptr;
+  return stdin->_IO_read_ptr < stdin->_IO_read_end ? size_t(stdin->_IO_read_end - stdin->_IO_read_ptr) : 0;
 }
 
 #endif
+
+// 1 when the buffered standard input holds a whole line that the status loop has not read yet.
+inline int inputLineBuffered() {
+  const char* unread;
+  const size_t count = unreadInput(&unread);
+  return count > 0 && memchr(unread, '\n', count) != nullptr;
+}
+
+// 1 when the buffered standard input ends inside a line: the rest of that line is the next
+// thing on the descriptor.
+inline int inputLineBegunInBuffer() {
+  const char* unread;
+  const size_t count = unreadInput(&unread);
+  return count > 0 && unread[count - 1] != '\n';
+}
+
+// 1 when the buffered standard input holds any byte that the status loop has not read yet.
+inline int inputBuffered() {
+  const char* unread;
+  return unreadInput(&unread) > 0;
+}

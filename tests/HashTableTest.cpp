@@ -11,6 +11,13 @@
 #include "frontend/Settings.h"
 #include "tests/AddressSpaceLimit.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 
 namespace {
 
@@ -81,6 +88,33 @@ TEST_F(HashTableSizeTest, LargestTablesAndSettingsAboveThemGiveTheLargest) {
   const SizeCase cases[] = {{20, 33554432}, {21, 67108864}, {22, 67108864}, {INT_MAX, 67108864}};
   expectSizes(cases, sizeof cases / sizeof cases[0]);
 }
+
+#ifndef _WIN32
+// Pages of the block that are not in memory.
+long pagesNotResident(const void* block, size_t bytes) {
+  const uintptr_t pageBytes = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = uintptr_t(block) & ~(pageBytes - 1);
+  const size_t length = uintptr_t(block) + bytes - start;
+  std::vector<unsigned char> resident((length + pageBytes - 1) / pageBytes);
+  if (mincore(reinterpret_cast<void*>(start), length, resident.data()) != 0) return long(resident.size());
+  return long(std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return !(page & 1); }));
+}
+
+// The set-up takes every page of both tables up, so that no search pays for it.
+TEST_F(HashTableSizeTest, EveryPageOfBothTablesIsInMemoryAfterSetUp) {
+  for (int hashSize : {12, 20}) {
+#ifdef __SANITIZE_ADDRESS__
+    if (hashSize > 12) continue;  // gigabyte tables take many seconds under the sanitizers
+#endif
+    HASHSIZE = hashSize;
+    H.initHash();
+    const size_t bytes = size_t(H.Size) * sizeof(HASHENTRY);
+    EXPECT_EQ(0, pagesNotResident(H.WhiteTable, bytes)) << hashSize;
+    EXPECT_EQ(0, pagesNotResident(H.BlackTable, bytes)) << hashSize;
+    H.freeHash();
+  }
+}
+#endif
 
 TEST_F(HashTableTest, FreshTablesFindNothingNotEvenKeyZero) {
   for (uint64_t key : {uint64_t(0), KEY, ~uint64_t(0)}) {

@@ -11,10 +11,11 @@
 #include "search/Game.h"
 
 // The flags that the input poll reads and sets, as in a game in xboard mode with the engine in
-// play: no force flag, no ponder search, no draw offered, the input not ended.
+// play: no force flag, no ponder search, no draw offered, the input not ended, no line begun.
 inline void resetPollFlags() {
   Xboard = 1;
   P.inputEnded = 0;
+  P.partialLength = 0;
   P.forceMode = 0;
   G.pondering = 0;
   G.idle = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/Engine.h"
 #include "frontend/Parser.h"
@@ -126,6 +127,72 @@ TEST_F(InputPoll, LineInTheStatusLoopsBufferIsNotSeen) {
   EXPECT_EQ(0, P.CheckUserInput());
   expectFlags(0, 0, 0);
   EXPECT_EQ("force\n", statusLoopLine());
+}
+
+// The rest of a line whose head came into the stream's buffer with the command that started the
+// search is not taken: the status loop reads that line whole after the search.
+TEST_F(InputPoll, ALineBegunInTheStatusLoopsBufferIsReadWholeAfterTheSearch) {
+  for (const char* head : {"pi", "for"}) {
+    SCOPED_TRACE(head);
+    SetUp();
+    send(std::string("usermove e2e4\n") + head);
+    EXPECT_EQ("usermove e2e4\n", statusLoopLine());
+    send(std::string(head) == "pi" ? "ng 5\n" : "ce\n");
+    EXPECT_EQ(0, P.CheckUserInput());
+    expectFlags(0, 0, 0);
+    EXPECT_NE(0, P.BiosKey()) << "the rest stays on the descriptor";
+    char line[LINE_SIZE];
+    EXPECT_EQ(1, readInputLine(line));
+    EXPECT_EQ(std::string(std::string(head) == "pi" ? "ping 5\n" : "force\n"), line);
+  }
+}
+
+// A line that arrives in pieces during a search never holds it. Its head is kept: the status
+// loop's next read from the descriptor begins with it, after the whole lines its stream holds,
+// and a rest that arrives during the search makes it a line of the search.
+TEST_F(InputPoll, ALineInPiecesNeitherHoldsTheSearchNorLosesAPart) {
+  char line[LINE_SIZE];
+  send("pi");
+  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(0, P.BiosKey()) << "the head was taken";
+  send("ng 5\n");
+  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_STREQ("ping 5\n", line);
+
+  send("go\nping 1\n");
+  EXPECT_EQ("go\n", statusLoopLine());
+  send("pi");
+  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_STREQ("ping 1\n", line);
+  send("ng 2\n");
+  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_STREQ("ping 2\n", line);
+
+  struct PiecesCase {
+    std::vector<std::string> pieces;
+    int result;
+    int force;
+    int drawOffered;
+  } cases[] = {{{"?", "\n"}, 1, 0, 0}, {{"fo", "r", "ce\n"}, 2, 1, 0}, {{"dr", "aw\n"}, 0, 0, 1}};
+  for (const PiecesCase& c : cases) {
+    SCOPED_TRACE(c.pieces[0]);
+    SetUp();
+    for (size_t piece = 0; piece < c.pieces.size(); piece++) {
+      send(c.pieces[piece]);
+      EXPECT_EQ(piece + 1 < c.pieces.size() ? 0 : c.result, P.CheckUserInput());
+    }
+    expectFlags(c.force, c.force, c.drawOffered);
+  }
+
+  // A long line in pieces keeps its first LINE_SIZE - 1 characters, as a whole one does.
+  SetUp();
+  send(std::string(LINE_SIZE + 10, 'x'));
+  EXPECT_EQ(0, P.CheckUserInput());
+  send("yy\nping 3\n");
+  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(std::string(LINE_SIZE - 1, 'x'), line);
+  EXPECT_EQ("ping 3\n", statusLoopLine());
 }
 
 TEST_F(InputPoll, ForceFlagSetReadsNothing) {

@@ -61,16 +61,18 @@ TEST_F(OpeningTest, ReadingReportsWhetherTheBookIsThere) {
 TEST_F(OpeningTest, WithoutABookEveryLookupSaysSo) {
   OPMOVE out[1];
   testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(KEY, out, 1), 0);
+  const int found = O.getOpeningMove(KEY, out, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "no book found\n");
+  EXPECT_EQ(found, 0);
 }
 
 TEST_F(OpeningTest, EmptyIndexEntryGivesNoRecordsAndLeavesTheBufferAlone) {
   useBook(bookImage({{BUCKET + 1, {record(KEY + (1ULL << 49), 1, 1)}}}));
   OPMOVE out[1] = {record(7, 7, 7)};
   testing::internal::CaptureStdout();
-  EXPECT_EQ(O.getOpeningMove(KEY, out, 1), 0);
+  const int found = O.getOpeningMove(KEY, out, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Book moves: 0\n");
+  EXPECT_EQ(found, 0);
   EXPECT_TRUE(sameRecord(out[0], record(7, 7, 7)));
 }
 

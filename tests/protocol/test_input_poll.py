@@ -22,6 +22,7 @@ from harness import emulated, program_command
 LONG_CLOCK = 100000
 SHORT_CLOCK = 1000
 REPLY_SECONDS = 20
+PROMPT_SECONDS = 5  # a line that must act at once, or a search that nothing holds, has this time
 THINKING_LINE = re.compile(r"(?:pondering)?(\d+) -?\d+ \d+ \d+ ")
 
 
@@ -204,6 +205,51 @@ class InputDuringSearch(unittest.TestCase):
         session.send("usermove e2e4\nping 2\n")
         session.wait_for(is_move)
         session.wait_for(lambda line: line == "pong 2")
+        session.close()
+
+    # A relay or a network connection can cut a line anywhere. With time 3000 the engine's
+    # search has a budget of 0.78 s.
+    def moving_in_pieces(self, first_write):
+        session = self.session("new", "time 3000", "otim 3000")
+        session.ping(1)
+        session.send(first_write)
+        return session
+
+    def assert_no_complaint(self, session):
+        self.assertFalse([line for line in session.seen if line.startswith(("Unknown", "Illegal"))], session.seen)
+
+    def test_a_line_begun_with_the_move_is_read_whole_after_the_search(self):
+        session = self.moving_in_pieces("usermove e2e4\npi")
+        time.sleep(0.3)
+        session.send("ng 5\n")
+        time.sleep(1.5)
+        session.send("ping 6\n")
+        session.wait_for(lambda line: line == "pong 6")
+        self.assertIn("pong 5", session.seen)
+        self.assertEqual(1, len([line for line in session.seen if is_move(line)]), session.seen)
+        self.assert_no_complaint(session)
+        session.close()
+
+        # force is read after the search too, and the GUI's next move is played in force mode.
+        session = self.moving_in_pieces("usermove e2e4\nfor")
+        time.sleep(0.3)
+        session.send("ce\n")
+        session.wait_for(is_move)
+        session.send("usermove d2d4\nquit\n")
+        session.drain(REPLY_SECONDS)  # to the end of the output, with the board at the shutdown
+        self.assertEqual(1, len([line for line in session.seen if is_move(line)]), session.seen)
+        self.assertIn("   PP   ", session.seen, "rank 4 holds the pawns of e2e4 and d2d4")
+        self.assert_no_complaint(session)
+        session.close()
+
+    def test_the_head_of_a_line_during_the_search_neither_holds_it_nor_is_lost(self):
+        session = self.moving_in_pieces("usermove e2e4\n")
+        time.sleep(0.3)
+        session.send("pi")
+        session.wait_for(is_move, seconds=PROMPT_SECONDS)  # the rest comes only after the move
+        session.send("ng 5\n")
+        session.wait_for(lambda line: line == "pong 5")
+        self.assert_no_complaint(session)
         session.close()
 
     @unittest.skipIf(emulated(), "Wine gives the program no terminal of its own")

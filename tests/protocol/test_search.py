@@ -7,9 +7,8 @@ import time
 import unittest
 
 from harness import xboard_replies
-from test_input_poll import LONG_CLOCK, REPLY_SECONDS, SHORT_CLOCK, Session, is_move
+from test_input_poll import LONG_CLOCK, PROMPT_SECONDS, REPLY_SECONDS, SHORT_CLOCK, Session, is_move
 
-PROMPT_SECONDS = 5  # a line that must act at once has to act within this time
 # The first root move alone has a quiescence tree of minutes: the search must stop inside it.
 HUGE_QUIESCENCE = "Qqq2Q2/3Q1Npk/Q1N2b2/qQBrQ2K/3q1B2/2pb1Qq1/5Bq1/R7 w - - 0 1"
 
