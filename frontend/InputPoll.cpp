@@ -17,8 +17,11 @@ namespace {
 
 const int INPUT_FD = 0;
 
-// 1 when the next byte of standard input can be read without waiting; one body per platform.
+// One body per platform, below. Both are asked only while BiosKey reports input pending.
+// 1 when the next byte of standard input can be read without waiting.
 int inputByteReady();
+// 1 when no byte is waiting because the input has ended: reading then takes nothing.
+int inputEndPending();
 
 enum PendingLine { LINE_UNFINISHED, LINE_WHOLE, INPUT_AT_END };
 
@@ -55,8 +58,8 @@ int Parser::CheckUserInput() {
     return 1;
   }
   // The bytes on the descriptor finish the line whose head the stream holds: that line is
-  // read whole by the status loop after the search.
-  if (inputLineBegunInBuffer()) return 0;
+  // read whole by the status loop after the search. Only the end of input is taken then.
+  if (inputLineBegunInBuffer() && !inputEndPending()) return 0;
   const int pending = takePendingLine();
   // Input that is readable but delivers nothing has ended. A terminal reports that only
   // once, so the status loop is told: it quits once it has read the whole lines it still
@@ -99,17 +102,25 @@ int inputPollInit = 0;
 HANDLE inputHandle;
 int inputIsPipe;
 
+// Asks the pipe for the number of bytes it holds; 0 when it cannot be asked.
+BOOL peekPipe(DWORD* available) { return PeekNamedPipe(inputHandle, nullptr, 0, nullptr, available, nullptr); }
+
 // The number of bytes waiting in the pipe. A pipe that cannot be asked counts as holding one:
 // the read then finds out.
 int pipeBytesWaiting() {
   DWORD available = 0;
-  if (!PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &available, nullptr)) return 1;
-  return static_cast<int>(available);
+  return peekPipe(&available) ? static_cast<int>(available) : 1;
 }
 
 // A pipe tells how many bytes it holds. A console's read waits until its line is ended
 // with Enter, so a typed line is read whole, with the search held meanwhile.
 int inputByteReady() { return !Xboard || !inputIsPipe || pipeBytesWaiting() > 0; }
+
+// A pipe whose writer has closed it cannot be asked any more.
+int inputEndPending() {
+  DWORD available;
+  return Xboard && inputIsPipe && !peekPipe(&available) && GetLastError() == ERROR_BROKEN_PIPE;
+}
 
 }  // namespace
 
@@ -137,12 +148,19 @@ int Parser::BiosKey() {
 
 #else
 // ===== Linux build =====
+#include <sys/ioctl.h>
 #include <sys/select.h>
 
 namespace {
 
 // A readable descriptor gives its next byte, or the end of input, at once.
 int inputByteReady() { return P.BiosKey(); }
+
+// A readable descriptor that holds no byte has reached its end (a terminal: Ctrl-D).
+int inputEndPending() {
+  int waiting = 0;
+  return ioctl(INPUT_FD, FIONREAD, &waiting) == 0 && waiting == 0;
+}
 
 }  // namespace
 
