@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/Board.h"
-#include "frontend/Engine.h"
+#include "frontend/InputQueue.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
 #include "search/Game.h"
@@ -293,7 +293,7 @@ int PgnBookMaker::recordMove(char* san) {
   if (move == 0) {
     // The reader has said why; the user may stop the maker here.
     char answer[LINE_SIZE];
-    if (readInputLine(answer) && !strcmp(answer, "quit\n")) return 0;
+    if (Input.readLine(answer) && !strcmp(answer, "quit\n")) return 0;
   }
   if (winOnly != 1 || minScore != 0 || result == 1) countMove(bucket, key, move);
   result = -result;

@@ -6,9 +6,9 @@
 #include "board/Board.h"
 #include "board/HashTable.h"
 #include "board/Tables.h"
+#include "frontend/InputQueue.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
-#include "frontend/Platform.h"
 #include "frontend/Settings.h"
 #include "search/Computer.h"
 #include "search/Game.h"
@@ -29,35 +29,12 @@ int Engine::getEngineStatus() { return status; }
 
 void Engine::setEngineStatus(int newStatus) { status = newStatus; }
 
-// The head of a line that the input poll took off the descriptor comes after every byte the
-// stream holds and before the next one on the descriptor. Returns its length.
-static int takePartialLine(char line[LINE_SIZE]) {
-  if (inputBuffered()) return 0;
-  const int length = P.partialLength;
-  memcpy(line, P.partialLine, length);
-  P.partialLength = 0;
-  return length;
-}
-
-int readInputLine(char line[LINE_SIZE]) {
-  memset(line, 0, LINE_SIZE);  // so that only a newline of this read is found, whatever bytes precede it
-  // The input poll may have taken the end of input off the descriptor already: then only the
-  // whole lines in the stream's buffer are left to read.
-  if (P.inputEnded && !inputLineBuffered()) return 0;
-  const int length = takePartialLine(line);
-  if (length < LINE_SIZE - 1 && fgets(line + length, LINE_SIZE - length, stdin) == nullptr) return 0;
-  if (memchr(line, '\n', LINE_SIZE - 1) != nullptr) return 1;
-  for (int c = getchar(); c != '\n'; c = getchar())
-    if (c == EOF) return 0;
-  return 1;
-}
-
 // Reads one command line and interprets it. The end of input, and a read that
 // fails without reaching it, end the program; a last line without a newline is
 // not interpreted.
 static void readCommand() {
   static char line[LINE_SIZE];
-  if (!readInputLine(line)) {
+  if (!Input.readLine(line)) {
     E.forceQuit();
     return;
   }
@@ -70,6 +47,7 @@ static void startUp() {
   G.idle = 1;  // the engine starts in force mode and out of play
   setvbuf(stdout, nullptr, _IONBF, 0);
   fflush(nullptr);
+  Input.open();
   parseSettings(settingsFile);
   E.initializeEngine();
 }

@@ -1,42 +1,39 @@
 // Input that arrives while the engine searches: the search polls standard input
 // itself, so that "?", force, result and draw act at once.
 //
-// The status loop reads whole lines through the buffered stream; the poll tests the
-// standard-input descriptor and takes at most one line off it, byte by byte, so the
-// lines after it stay on the descriptor for the status loop. A line the buffered
-// stream has already taken into its buffer, whole or only its head, is not read here: it is
-// left for the status loop after the engine's own search, and a whole one ends a ponder search.
+// The poll takes the bytes that are there into the input queue, never waiting for more,
+// and acts on the lines that arrived during the search. The lines that the status loop left
+// in the queue, and a line begun among them, wait for it: they are read after the engine's
+// own search, and a whole one ends a ponder search.
 #include <cstring>
 
 #include "frontend/Engine.h"
+#include "frontend/InputQueue.h"
 #include "frontend/Parser.h"
-#include "frontend/Platform.h"
 #include "search/Game.h"
 
 namespace {
 
-const int INPUT_FD = 0;
+// One body per platform, below: how many bytes the poll may read once BiosKey has reported
+// input pending, with no more than `room` wanted.
+int bytesToTake(int room);
 
-// One body per platform, below. Both are asked only while BiosKey reports input pending.
-// 1 when the next byte of standard input can be read without waiting.
-int inputByteReady();
-// 1 when no byte is waiting because the input has ended: reading then takes nothing.
-int inputEndPending();
+// 0: the search goes on (the line is dropped, or it is a draw offer); 1: "?", move now;
+// 2: force or result, the force flag is now set and the move is not played.
+int actOnSearchLine(char* line) {
+  P.upperCase(line);
+  P.getWords(line, P.countWords(line));
+  char* newline = strchr(line, '\n');
+  if (newline != nullptr) *newline = '\0';
 
-enum PendingLine { LINE_UNFINISHED, LINE_WHOLE, INPUT_AT_END };
-
-// Takes the bytes of the pending line that have arrived, up to and including its newline and
-// nothing beyond it, so what follows stays on the descriptor. A line that arrives in pieces
-// never holds the search: its head waits in P.partialLine for the rest. The first
-// LINE_SIZE - 1 bytes are kept; the rest of a longer line is read and dropped.
-int takePendingLine() {
-  while (inputByteReady()) {
-    char byte;
-    if (read(INPUT_FD, &byte, 1) != 1) return INPUT_AT_END;
-    if (P.partialLength < LINE_SIZE - 1) P.partialLine[P.partialLength++] = byte;
-    if (byte == '\n') return LINE_WHOLE;
+  if (strcmp(line, "?") == 0) return 1;
+  if (strcmp(line, "FORCE") == 0 || strcmp(words[0], "RESULT") == 0) {
+    P.forceMode = 1;
+    G.idle = 1;
+    return 2;
   }
-  return LINE_UNFINISHED;
+  if (strcmp(line, "DRAW") == 0) G.drawOffered = 1;  // the search decides on the offer
+  return 0;                                          // every other line is dropped
 }
 
 }  // namespace
@@ -45,11 +42,9 @@ int takePendingLine() {
 // pending input ends);
 // 2: stop, the force flag is now set and the move is not played.
 int Parser::CheckUserInput() {
-  // A ponder search has no deadline: a line that the status loop's stream has already taken
-  // into its buffer ends it, as a line on the descriptor does, and so does an end of input
-  // that an earlier search took off the descriptor. The engine's own search leaves such lines
-  // for after its move.
-  if (!BiosKey() && !(G.pondering && (inputEnded || inputLineBuffered()))) return 0;
+  // A ponder search has no deadline: a whole line that waits for the status loop ends it, as
+  // pending input does, and so does the end of input.
+  if (!BiosKey() && !(G.pondering && Input.holdsLineOrEnd())) return 0;
   if (forceMode) return 0;
   if (G.pondering) {
     // The status loop reads the pending line itself once the ponder search is over.
@@ -57,37 +52,15 @@ int Parser::CheckUserInput() {
     G.idle = 1;
     return 1;
   }
-  // The bytes on the descriptor finish the line whose head the stream holds: that line is
-  // read whole by the status loop after the search. Only the end of input is taken then.
-  if (inputLineBegunInBuffer() && !inputEndPending()) return 0;
-  const int pending = takePendingLine();
-  // Input that is readable but delivers nothing has ended. A terminal reports that only
-  // once, so the status loop is told: it quits once it has read the whole lines it still
-  // holds. Unless it holds one, nobody waits for the search: it stops. An unfinished last
-  // line is no command.
-  if (pending == INPUT_AT_END) {
-    inputEnded = 1;
-    partialLength = 0;
-    return inputLineBuffered() ? 0 : 1;
+  Input.takeArrived(bytesToTake(INPUT_QUEUE_SIZE));
+  char line[LINE_SIZE];
+  while (Input.takeSearchLine(line)) {
+    const int verdict = actOnSearchLine(line);
+    if (verdict) return verdict;
   }
-  if (pending == LINE_UNFINISHED) return 0;
-  char line[LINE_SIZE] = "";
-  memcpy(line, partialLine, partialLength);
-  partialLength = 0;
-  upperCase(line);
-  getWords(line, countWords(line));
-  char* newline = strchr(line, '\n');
-  if (newline != nullptr) *newline = '\0';
-
-  if (line[0] == '\0') return 0;
-  if (strcmp(line, "?") == 0) return 1;
-  if (strcmp(line, "FORCE") == 0 || strcmp(words[0], "RESULT") == 0) {
-    forceMode = 1;
-    G.idle = 1;
-    return 2;
-  }
-  if (strcmp(line, "DRAW") == 0) G.drawOffered = 1;  // the search decides on the offer
-  return 0;                                          // every other line is dropped
+  // Once the input has ended nobody waits for the search, unless the status loop still has a
+  // whole line to read: then it stops, and the program ends after its move.
+  return Input.ended && !Input.wholeLines;
 }
 
 #ifdef _WIN32
@@ -102,24 +75,22 @@ int inputPollInit = 0;
 HANDLE inputHandle;
 int inputIsPipe;
 
-// Asks the pipe for the number of bytes it holds; 0 when it cannot be asked.
-BOOL peekPipe(DWORD* available) { return PeekNamedPipe(inputHandle, nullptr, 0, nullptr, available, nullptr); }
-
 // The number of bytes waiting in the pipe. A pipe that cannot be asked counts as holding one:
-// the read then finds out.
+// the read then finds out (a pipe whose writer has closed it reads as the end of input).
 int pipeBytesWaiting() {
   DWORD available = 0;
-  return peekPipe(&available) ? static_cast<int>(available) : 1;
+  return PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &available, nullptr) ? static_cast<int>(available) : 1;
 }
 
-// A pipe tells how many bytes it holds. A console's read waits until its line is ended
-// with Enter, so a typed line is read whole, with the search held meanwhile.
-int inputByteReady() { return !Xboard || !inputIsPipe || pipeBytesWaiting() > 0; }
-
-// A pipe whose writer has closed it cannot be asked any more.
-int inputEndPending() {
-  DWORD available;
-  return Xboard && inputIsPipe && !peekPipe(&available) && GetLastError() == ERROR_BROKEN_PIPE;
+// A pipe tells how many bytes it holds, and only those are read. A console's read waits
+// until its line is ended with Enter, so a typed line is read whole, with the search held
+// meanwhile.
+int bytesToTake(int room) {
+  if (Xboard && inputIsPipe) {
+    const int waiting = pipeBytesWaiting();
+    return waiting < room ? waiting : room;
+  }
+  return room;
 }
 
 }  // namespace
@@ -148,19 +119,12 @@ int Parser::BiosKey() {
 
 #else
 // ===== Linux build =====
-#include <sys/ioctl.h>
 #include <sys/select.h>
 
 namespace {
 
-// A readable descriptor gives its next byte, or the end of input, at once.
-int inputByteReady() { return P.BiosKey(); }
-
-// A readable descriptor that holds no byte has reached its end (a terminal: Ctrl-D).
-int inputEndPending() {
-  int waiting = 0;
-  return ioctl(INPUT_FD, FIONREAD, &waiting) == 0 && waiting == 0;
-}
+// A readable descriptor gives what it holds, or the end of input, at once.
+int bytesToTake(int room) { return room; }
 
 }  // namespace
 
@@ -171,8 +135,7 @@ int Parser::BiosKey() {
   FD_ZERO(&readable);
   FD_SET(INPUT_FD, &readable);
   timeval noWait = {0, 0};
-  return select(descriptorCount, &readable, nullptr, nullptr, &noWait) > 0 &&
-         FD_ISSET(INPUT_FD, &readable);
+  return select(descriptorCount, &readable, nullptr, nullptr, &noWait) > 0 && FD_ISSET(INPUT_FD, &readable);
 }
 
 #endif

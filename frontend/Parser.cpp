@@ -185,7 +185,7 @@ int Parser::parseInput(const char* line) {
   if (is("XBOARD")) return announceProtocol();
   if (is("GO")) {
     enterPlay();
-    G.takeSideToMove(B.getSide());
+    G.takeSide(B.getSide());
     return Thinking;
   }
   if (is("?")) {
@@ -194,7 +194,7 @@ int Parser::parseInput(const char* line) {
   }
   if (is("PLAYOTHER")) {
     enterPlay();
-    G.setComputerSide(1 - B.getSide());
+    G.takeSide(1 - B.getSide());
     return Waiting;
   }
   if (is("TIME")) {

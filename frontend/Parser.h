@@ -20,11 +20,6 @@ class Parser {
   int forceMode;         // while set, user moves are only recorded and a finished search is not played
   FILE* bookOutputFile;  // the book file that the book maker writes
   int retractLimit;      // recorded plies from before the board's last set-up, which undo leaves alone
-  int inputEnded;        // 1 once the input poll has read the end of standard input
-  // The head of a line that the input poll took off the descriptor before its rest had
-  // arrived; the status loop's next read from the descriptor begins with it.
-  char partialLine[LINE_SIZE];
-  int partialLength;
 
   // Command interpreter: carries out one command line, returns the next engine status.
   int parseInput(const char* line);

@@ -8,8 +8,8 @@
 // Differences that need no code of ours:
 // - The runtime's rand yields 0 to RAND_MAX: 32767 in the Windows build (msvcrt),
 //   2147483647 in the Linux build; the weighted book choice draws from that range.
-// - The Windows runtime reads standard input and the settings file in text mode,
-//   so a carriage return before a newline never reaches the program there.
+// - The Windows runtime reads the settings file in text mode, so a carriage return
+//   before a newline never reaches the program there.
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,7 @@
 #ifdef _WIN32
 // ===== Windows build =====
 #include <fcntl.h>
+#include <io.h>
 
 // Version text of the "feature myname" line.
 const char* const VERSION_TEXT = "1.13";
@@ -32,23 +33,21 @@ inline int nodeRate(long long nodes, int milliseconds) {
   return static_cast<int>(nodes / ((milliseconds + 1) * 0.001f));
 }
 
-// An anonymous pipe on two descriptors in text mode, as the runtime gives standard
-// input; used by the tests that feed the engine's standard input.
-inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_TEXT); }
+// Standard input is read as it comes, byte for byte: the runtime's text mode would wait
+// after a carriage return for the byte that follows it. The input queue drops the
+// carriage return of a CR LF instead, and ends the input at a Ctrl-Z, as the text mode does.
+inline void readInputAsBytes(int fd) { _setmode(fd, _O_BINARY); }
+const int DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = 1;
+const char END_OF_INPUT_BYTE = 0x1A;  // Ctrl-Z
+inline int endsInput(char byte) { return byte == END_OF_INPUT_BYTE; }
+
+// An anonymous pipe on two descriptors, read as the engine reads standard input; used by
+// the tests that feed the engine's standard input.
+inline int openPipe(int fds[2]) { return _pipe(fds, 65536, _O_BINARY); }
 
 // Characters that separate the directories of the tablebase directory list
 // (no ':', which belongs to drive letters).
 const char* const TABLEBASE_PATH_SEPARATORS = ",;";
-
-// The bytes that the buffered standard input has taken off the descriptor and the status
-// loop has not read yet: their count, and where they begin. Read from msvcrt's own stream.
-#if !defined(__MSVCRT__) || defined(_UCRT)
-#error "the Windows build reads the standard-input stream of msvcrt (mingw-w64's default runtime); UCRT and other runtimes are not supported"
-#endif
-inline size_t unreadInput(const char** unread) {
-  *unread = stdin->_ptr;
-  return stdin->_cnt > 0 ? size_t(stdin->_cnt) : 0;
-}
 
 #else
 // ===== Linux build =====
@@ -61,38 +60,13 @@ inline int nodeRate(long long nodes, int milliseconds) {
   return static_cast<int>(nodes / ((milliseconds + 1) / 1000.0));
 }
 
+// A carriage return is a byte of the line like any other, and no byte ends the input.
+inline void readInputAsBytes(int) {}
+const int DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = 0;
+inline int endsInput(char) { return 0; }
+
 inline int openPipe(int fds[2]) { return pipe(fds); }
 
 const char* const TABLEBASE_PATH_SEPARATORS = ",;:";
 
-// Read from glibc's own stream.
-#ifndef __GLIBC__
-#error "the Linux build reads the standard-input stream of glibc; musl and other C libraries are not supported"
 #endif
-inline size_t unreadInput(const char** unread) {
-  *unread = stdin->_IO_read_ptr;
-  return stdin->_IO_read_ptr < stdin->_IO_read_end ? size_t(stdin->_IO_read_end - stdin->_IO_read_ptr) : 0;
-}
-
-#endif
-
-// 1 when the buffered standard input holds a whole line that the status loop has not read yet.
-inline int inputLineBuffered() {
-  const char* unread;
-  const size_t count = unreadInput(&unread);
-  return count > 0 && memchr(unread, '\n', count) != nullptr;
-}
-
-// 1 when the buffered standard input ends inside a line: the rest of that line is the next
-// thing on the descriptor.
-inline int inputLineBegunInBuffer() {
-  const char* unread;
-  const size_t count = unreadInput(&unread);
-  return count > 0 && unread[count - 1] != '\n';
-}
-
-// 1 when the buffered standard input holds any byte that the status loop has not read yet.
-inline int inputBuffered() {
-  const char* unread;
-  return unreadInput(&unread) > 0;
-}

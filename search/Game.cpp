@@ -76,10 +76,10 @@ void Game::setComputerSide(int side) {
   computerSide = colour;
 }
 
-// The engine takes the side to move for a search of its own (go). A GUI sends time and otim
-// just before go with the clocks of the colour that the engine is about to play and of the
-// other one: those stay as they were sent. Without them the clocks go with the colours.
-void Game::takeSideToMove(int side) {
+// The engine takes a side to play (go, playother). A GUI sends time and otim before them with
+// the engine's clock and its opponent's, whatever colour the engine is about to play: those
+// stay as they were sent. Without them the clocks go with the colours.
+void Game::takeSide(int side) {
   if (clocksSent)
     computerSide = colourOf(side);
   else

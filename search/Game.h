@@ -24,15 +24,17 @@ class Game {
   int clocks[2][GAME_RECORD_SIZE];    // [colour][ply]: that colour's clock when the ply was logged
   int levelMoves;      // plies in one time-control period; 0 when the whole game is one period
   int levelIncrement;  // the part of the increment spent per move: three quarters, centiseconds
-  // 1 when time or otim set a clock since the engine last changed colour: the two clocks
-  // are then the engine's and its opponent's as the GUI sent them for its next search.
+  // 1 when time or otim set a clock since the last exchange of the clocks: the two clocks
+  // are then the engine's and its opponent's as the GUI sent them. go and playother then
+  // change the engine's colour without exchanging them and keep the flag; new, undo and
+  // remove exchange them with the colour, or take them from the record, and clear it.
   int clocksSent;
 
   void initializeGame();
   void logMove(Move move, UNDO undo);
   int retractMove(Move* move, UNDO* undo);
   void setComputerSide(int side);
-  void takeSideToMove(int side);
+  void takeSide(int side);
   void setLevelMove(int moves);
   void setLevelTime(int minutes);
   void setLevelExtra(int seconds);

@@ -46,7 +46,7 @@ class BookMakerTest : public BookTest {
     const std::string output = testing::internal::GetCapturedStdout();
 
     char rest[LINE_SIZE];
-    while (fgets(rest, LINE_SIZE, stdin)) {}
+    while (Input.readLine(rest)) {}
     input.restore();
     return output;
   }

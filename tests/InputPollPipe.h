@@ -6,16 +6,16 @@
 #include <string>
 
 #include "frontend/Engine.h"
+#include "frontend/InputQueue.h"
 #include "frontend/Parser.h"
 #include "frontend/Platform.h"
 #include "search/Game.h"
 
 // The flags that the input poll reads and sets, as in a game in xboard mode with the engine in
-// play: no force flag, no ponder search, no draw offered, the input not ended, no line begun.
+// play: no force flag, no ponder search, no draw offered; the input queue empty, its input not ended.
 inline void resetPollFlags() {
   Xboard = 1;
-  P.inputEnded = 0;
-  P.partialLength = 0;
+  Input.open();
   P.forceMode = 0;
   G.pondering = 0;
   G.idle = 0;
@@ -36,7 +36,7 @@ class InputPollPipe {
     ASSERT_EQ(0, dup2(fds[0], 0));
     close(fds[0]);
     writeEnd = fds[1];
-    clearerr(stdin);
+    Input.open();
   }
 
   // Puts the saved standard input back.
@@ -44,7 +44,7 @@ class InputPollPipe {
     endInput();
     dup2(savedInput, 0);
     close(savedInput);
-    clearerr(stdin);
+    Input.open();
   }
 
   // Writes text to the engine's standard input.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "frontend/Engine.h"
+#include "frontend/InputQueue.h"
 #include "frontend/Parser.h"
+#include "frontend/Platform.h"
 #include "search/Game.h"
 #include "tests/InputPollPipe.h"
 
@@ -27,7 +29,6 @@ class InputPoll : public ::testing::Test {
   static void TearDownTestSuite() {
     input.restore();
     Xboard = savedXboard;
-    P.inputEnded = 0;
   }
 
   void SetUp() override { resetPollFlags(); }
@@ -40,10 +41,10 @@ class InputPoll : public ::testing::Test {
 
   static void send(const std::string& text) { input.send(text); }
 
-  // The next line as the status loop reads it, through the buffered stream.
+  // The next line as the status loop reads it, waiting for it.
   static std::string statusLoopLine() {
     char line[LINE_SIZE];
-    if (fgets(line, LINE_SIZE, stdin) == nullptr) return "<end of input>";
+    if (!Input.readLine(line)) return "<end of input>";
     return line;
   }
 
@@ -112,26 +113,32 @@ TEST_F(InputPoll, LinesDuringTheSearch) {
   }
 }
 
-TEST_F(InputPoll, OnlyOneLineIsTakenTheRestIsLeftForTheStatusLoop) {
-  send("draw\nusermove e7e5\n");
-  EXPECT_EQ(0, P.CheckUserInput());
-  EXPECT_EQ(1, G.drawOffered);
-  EXPECT_NE(0, P.BiosKey());
-  EXPECT_EQ("usermove e7e5\n", statusLoopLine());
+// Lines that arrive together during the search act in their order; a line that stops the
+// search leaves the lines after it for the status loop.
+TEST_F(InputPoll, LinesThatArriveTogetherActInTurnUntilOneStops) {
+  send("draw\nping 1\n?\nusermove e7e5\n");
+  EXPECT_EQ(1, P.CheckUserInput());
+  expectFlags(0, 0, 1);
+  EXPECT_EQ(0, P.BiosKey());
+  EXPECT_EQ("usermove e7e5\n", statusLoopLine()) << "ping 1 came during the search and is dropped";
 }
 
-TEST_F(InputPoll, LineInTheStatusLoopsBufferIsNotSeen) {
+// The lines that the status loop left in the queue wait for it, whatever arrives meanwhile.
+TEST_F(InputPoll, TheStatusLoopsLinesAreNotSeen) {
   send("new\nforce\n");
-  EXPECT_EQ("new\n", statusLoopLine());  // the stream has taken both lines into its buffer
+  EXPECT_EQ("new\n", statusLoopLine());  // the queue took both lines in one read
   EXPECT_EQ(0, P.BiosKey());
   EXPECT_EQ(0, P.CheckUserInput());
+  expectFlags(0, 0, 0);
+  send("?\n");
+  EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(0, 0, 0);
   EXPECT_EQ("force\n", statusLoopLine());
 }
 
-// The rest of a line whose head came into the stream's buffer with the command that started the
-// search is not taken: the status loop reads that line whole after the search.
-TEST_F(InputPoll, ALineBegunInTheStatusLoopsBufferIsReadWholeAfterTheSearch) {
+// A line whose head came with the command that started the search is read whole after the
+// search, and the lines after it act during the search: the head never blinds the poll.
+TEST_F(InputPoll, ALineBegunWithTheCommandIsReadAfterTheSearchAndTheNextActs) {
   for (const char* head : {"pi", "for"}) {
     SCOPED_TRACE(head);
     SetUp();
@@ -140,10 +147,9 @@ TEST_F(InputPoll, ALineBegunInTheStatusLoopsBufferIsReadWholeAfterTheSearch) {
     send(std::string(head) == "pi" ? "ng 5\n" : "ce\n");
     EXPECT_EQ(0, P.CheckUserInput());
     expectFlags(0, 0, 0);
-    EXPECT_NE(0, P.BiosKey()) << "the rest stays on the descriptor";
-    char line[LINE_SIZE];
-    EXPECT_EQ(1, readInputLine(line));
-    EXPECT_EQ(std::string(std::string(head) == "pi" ? "ping 5\n" : "force\n"), line);
+    send("?\n");
+    EXPECT_EQ(1, P.CheckUserInput()) << "the ? after the completed line acts at once";
+    EXPECT_EQ(std::string(head) == "pi" ? "ping 5\n" : "force\n", statusLoopLine());
   }
 }
 
@@ -156,25 +162,31 @@ TEST_F(InputPoll, ALineInPiecesNeitherHoldsTheSearchNorLosesAPart) {
   EXPECT_EQ(0, P.CheckUserInput());
   EXPECT_EQ(0, P.BiosKey()) << "the head was taken";
   send("ng 5\n");
-  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(1, Input.readLine(line));
   EXPECT_STREQ("ping 5\n", line);
 
   send("go\nping 1\n");
   EXPECT_EQ("go\n", statusLoopLine());
   send("pi");
   EXPECT_EQ(0, P.CheckUserInput());
-  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(1, Input.readLine(line));
   EXPECT_STREQ("ping 1\n", line);
   send("ng 2\n");
-  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(1, Input.readLine(line));
   EXPECT_STREQ("ping 2\n", line);
 
+  // A carriage return at the end of a piece holds nothing. On Windows the one of a CR LF is
+  // dropped; on Linux it stays part of the line, so "?" and a carriage return is not "?".
   struct PiecesCase {
     std::vector<std::string> pieces;
     int result;
     int force;
     int drawOffered;
-  } cases[] = {{{"?", "\n"}, 1, 0, 0}, {{"fo", "r", "ce\n"}, 2, 1, 0}, {{"dr", "aw\n"}, 0, 0, 1}};
+  } cases[] = {{{"?", "\n"}, 1, 0, 0},
+               {{"fo", "r", "ce\n"}, 2, 1, 0},
+               {{"dr", "aw\n"}, 0, 0, 1},
+               {{"?\r", "\n"}, DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE, 0, 0},
+               {{"force\r", "\r\n"}, 0, 0, 0}};
   for (const PiecesCase& c : cases) {
     SCOPED_TRACE(c.pieces[0]);
     SetUp();
@@ -190,7 +202,7 @@ TEST_F(InputPoll, ALineInPiecesNeitherHoldsTheSearchNorLosesAPart) {
   send(std::string(LINE_SIZE + 10, 'x'));
   EXPECT_EQ(0, P.CheckUserInput());
   send("yy\nping 3\n");
-  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(1, Input.readLine(line));
   EXPECT_EQ(std::string(LINE_SIZE - 1, 'x'), line);
   EXPECT_EQ("ping 3\n", statusLoopLine());
 }
@@ -237,7 +249,7 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
   // nothing more will come, and the ponder search ends for the status loop to quit.
   SetUp();
   G.pondering = 1;
-  P.inputEnded = 1;
+  Input.ended = 1;
   EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(1, 1, 0);
 }
@@ -247,14 +259,37 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
 TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyBufferedLines) {
   send("new\nping 1\nquit");
   EXPECT_EQ("new\n", statusLoopLine());
-  P.inputEnded = 1;
+  Input.ended = 1;
   char line[LINE_SIZE];
-  EXPECT_EQ(1, readInputLine(line));
+  EXPECT_EQ(1, Input.readLine(line));
   EXPECT_STREQ("ping 1\n", line);
-  EXPECT_EQ(0, readInputLine(line)) << "an unfinished last line is no command";
-  P.inputEnded = 0;
+  EXPECT_EQ(0, Input.readLine(line)) << "an unfinished last line is no command";
+  Input.ended = 0;
   send("\n");
   EXPECT_EQ("quit\n", statusLoopLine());
+}
+
+// What the status loop reads of what was sent. On Windows the carriage return of a CR LF is
+// dropped and a Ctrl-Z ends the input, as a text-mode runtime does; on Linux both are bytes of
+// the line.
+TEST_F(InputPoll, TheStatusLoopReadsTheLinesAsSent) {
+  const bool windows = DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE;
+  struct SentCase {
+    std::string sent;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"new\r\nping 1\n", {windows ? "new\n" : "new\r\n", "ping 1\n"}},
+      {"a\rb\r\r\n", {windows ? "a\rb\r\n" : "a\rb\r\r\n"}},
+      {std::string(LINE_SIZE - 2, 'x') + "\r\n", {std::string(LINE_SIZE - 2, 'x') + (windows ? "\n" : "\r")}},
+      {"new\n\x1aping 1\n", {"new\n", windows ? "<end of input>" : "\x1aping 1\n"}},
+  };
+  for (const SentCase& c : cases) {
+    SCOPED_TRACE(c.sent.substr(0, 12));
+    SetUp();
+    send(c.sent);
+    for (const std::string& line : c.lines) EXPECT_EQ(line, statusLoopLine());
+  }
+  SetUp();
 }
 
 TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
@@ -273,10 +308,11 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 12));
     SetUp();
-    send(c.line + "\n?\n");
+    send(c.line + "\n");
     EXPECT_EQ(c.result, P.CheckUserInput());
     expectFlags(c.force, c.force, 0);
     SetUp();
+    send("?\n");
     EXPECT_EQ(1, P.CheckUserInput()) << "the line after the long one must arrive whole";
   }
 }
@@ -288,14 +324,15 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
   EXPECT_EQ("new\n", statusLoopLine());
   send("?");
   input.endInput();
-  EXPECT_EQ(0, P.CheckUserInput()) << "ping 1 is still to be read: the search goes on";
-  EXPECT_EQ(1, P.inputEnded);
+  for (int poll = 0; poll < 2; poll++)  // one read takes the head of the line, the next the end
+    EXPECT_EQ(0, P.CheckUserInput()) << "ping 1 is still to be read: the search goes on";
+  EXPECT_EQ(1, Input.ended);
   EXPECT_EQ("ping 1\n", statusLoopLine());
   EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(0, 0, 0);
   char line[LINE_SIZE];
-  EXPECT_EQ(0, readInputLine(line));
+  EXPECT_EQ(0, Input.readLine(line));
   EXPECT_EQ("<end of input>", statusLoopLine());
 }
 

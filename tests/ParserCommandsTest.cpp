@@ -130,7 +130,9 @@ TEST_F(Commands, ClocksAndLevel) {
 
 // A GUI sends time and otim just before go with the clocks of the colour that the engine is
 // about to play and of the other one; without them both clocks hold the level's time.
-TEST_F(Commands, GoPlansWithTheClocksAsSent) {
+// Every case changes the engine's colour (it plays Black after new) with unequal clocks, so
+// an exchange that should not happen, or one that is missed, changes the budget.
+TEST_F(Commands, GoAndPlayotherPlanWithTheClocksAsSent) {
   struct Case {
     const char* commands;
     int side, engineClock, opponentClock, budgetMs;
@@ -140,9 +142,17 @@ TEST_F(Commands, GoPlansWithTheClocksAsSent) {
       {"force|level 0 5 0|time 6000|otim 6000|go", WHITE, 6000, 6000, 1710},
       {"level 0 5 0|time 500|otim 30000|usermove e2e4", BLACK, 500, 30000, 0},
       {"force|level 0 5 0|go", WHITE, 30000, 30000, 9210},
-      // The clocks stay the engine's and its opponent's until a command changes its colour.
+      // Either clock alone counts as sent.
+      {"force|level 0 5 0|time 500|go", WHITE, 500, 30000, 0},
+      {"force|level 0 5 0|otim 500|go", WHITE, 30000, 500, 9210},
+      // The clocks stay the engine's and its opponent's until a command exchanges them.
       {"force|level 0 5 0|time 30000|otim 500|go|force|usermove e2e4|go", BLACK, 30000, 500, 9210},
       {"force|time 500|otim 30000|playother|go", WHITE, 500, 30000, 0},
+      {"force|usermove e2e4|level 0 5 0|time 500|otim 30000|playother|usermove e7e5", WHITE, 500, 30000, 0},
+      // new exchanges them with the colour, so the next go exchanges them back.
+      {"force|level 0 5 0|time 500|otim 30000|go|new|force|go", WHITE, 500, 30000, 0},
+      // undo takes the recorded clocks of the colours, so playother exchanges them.
+      {"force|level 0 5 0|time 500|otim 30000|usermove e2e4|undo|playother", BLACK, 500, 30000, 0},
   };
   for (const Case& c : cases) {
     SetUp();
