@@ -30,7 +30,12 @@ void InputQueue::takeArrived(int count) { readMore(count); }
 
 int InputQueue::takeSearchLine(char* line) { return keepUnseen(line); }
 
-int InputQueue::holdsLineOrEnd() { return wholeLines > 0 || ended; }
+// The bytes that came with a line that stopped the search count too: a ponder search may
+// follow that search before the status loop reads again.
+int InputQueue::holdsLineOrEnd() {
+  keepUnseen(nullptr);
+  return wholeLines > 0 || ended;
+}
 
 // Reads at most `count` bytes into the free room after the queue. Nothing is read once the
 // input has ended, or while bytes that are not yet looked at fill the room.

@@ -120,6 +120,8 @@ TEST_F(InputPoll, LinesThatArriveTogetherActInTurnUntilOneStops) {
   EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(0, 0, 1);
   EXPECT_EQ(0, P.BiosKey());
+  G.pondering = 1;  // the ponder search after the move ends at once for the line left
+  EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ("usermove e7e5\n", statusLoopLine()) << "ping 1 came during the search and is dropped";
 }
 

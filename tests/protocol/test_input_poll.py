@@ -242,6 +242,37 @@ class InputDuringSearch(unittest.TestCase):
         self.assert_no_complaint(session)
         session.close()
 
+    def test_a_line_begun_with_the_move_does_not_blind_the_poll(self):
+        # With 5 minutes on both clocks the search plans 9.2 s. The head of the ping comes with
+        # the move, its rest during the search; the line after it acts at once.
+        for stop, moves in (("?", 1), ("force", 0), ("result 1-0 {adjudicated}", 0)):
+            with self.subTest(stop):
+                session = self.session("new", "time 30000", "otim 30000")
+                session.ping(1)
+                session.send("usermove e2e4\npi")
+                time.sleep(0.5)
+                session.send("ng 5\n")
+                time.sleep(0.3)
+                session.send(stop + "\n")
+                if moves:
+                    session.wait_for(is_move, seconds=PROMPT_SECONDS)
+                session.ping(6)
+                self.assertEqual(moves, len([line for line in session.seen if is_move(line)]), session.seen)
+                self.assertIn("pong 5", session.seen)
+                self.assert_no_complaint(session)
+                self.assertNotIn("Error '?' in main parse input!", session.seen)
+                session.close()
+
+    def test_a_piece_that_ends_in_a_carriage_return_does_not_hold_the_search(self):
+        session = self.moving_in_pieces("usermove e2e4\n")
+        time.sleep(0.2)
+        session.send("ping 5\r")
+        session.wait_for(is_move, seconds=PROMPT_SECONDS)  # the newline comes only after the move
+        session.send("\n")
+        session.wait_for(lambda line: line == "pong 5")  # (on Linux with the carriage return kept)
+        self.assert_no_complaint(session)
+        session.close()
+
     def test_the_head_of_a_line_during_the_search_neither_holds_it_nor_is_lost(self):
         session = self.moving_in_pieces("usermove e2e4\n")
         time.sleep(0.3)

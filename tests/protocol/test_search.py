@@ -122,15 +122,19 @@ class EngineMoves(unittest.TestCase):
         self.assertLessEqual(int(fields(thinking[-1])[2]), 100, thinking[-1])
         self.assertEqual(1, len([line for line in lines if is_move(line)]))
 
-    def test_go_plans_with_the_clock_sent_for_the_engine(self):
+    def test_go_and_playother_plan_with_the_clock_sent_for_the_engine(self):
         # As xboard starts a game in which the engine plays White: 5 s on its clock, 5 minutes
         # on the opponent's. The budget is 0, so the move comes after the deadline's floor.
-        lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "force",
-                             "level 0 5 0", "time 500", "otim 30000", "go", "ping 1")
-        thinking = thinking_lines(lines)
-        self.assertLessEqual(int(fields(thinking[-1])[2]), 60, thinking[-1])
-        self.assertEqual(1, len([line for line in lines if is_move(line)]), lines)
-        self.assertEqual("pong 1", lines[-1])
+        for commands in (("force", "level 0 5 0", "time 500", "otim 30000", "go"),
+                         ("force", "usermove e2e4", "level 0 5 0", "time 500", "otim 30000", "playother",
+                          "usermove e7e5")):
+            with self.subTest(commands[-2]):
+                lines = self.replies("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", *commands,
+                                     "ping 1")
+                thinking = thinking_lines(lines)
+                self.assertLessEqual(int(fields(thinking[-1])[2]), 60, thinking[-1])
+                self.assertEqual(1, len([line for line in lines if is_move(line)]), lines)
+                self.assertEqual("pong 1", lines[-1])
 
     def test_question_mark_plays_at_once(self):
         session = self.session("new", "time %d" % LONG_CLOCK, "otim %d" % LONG_CLOCK, "go")
