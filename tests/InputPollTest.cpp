@@ -156,8 +156,8 @@ TEST_F(InputPoll, ALineBegunWithTheCommandIsReadAfterTheSearchAndTheNextActs) {
 }
 
 // A line that arrives in pieces during a search never holds it. Its head is kept: the status
-// loop's next read from the descriptor begins with it, after the whole lines its stream holds,
-// and a rest that arrives during the search makes it a line of the search.
+// loop reads it after the whole lines it left in the queue, and a rest that arrives during the
+// search makes it a line of the search.
 TEST_F(InputPoll, ALineInPiecesNeitherHoldsTheSearchNorLosesAPart) {
   char line[LINE_SIZE];
   send("pi");
@@ -226,9 +226,9 @@ TEST_F(InputPoll, PonderSearchEndsAndLeavesTheLine) {
   EXPECT_EQ("usermove e7e5\n", statusLoopLine());
 }
 
-// A ponder search has no deadline, so a whole line that the status loop's stream holds ends
-// it; half a line waits for the rest, which then arrives on the descriptor.
-TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
+// A ponder search has no deadline, so a whole line that the status loop left in the queue ends
+// it; half a line waits for the rest.
+TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheQueue) {
   G.pondering = 1;
   send("new\nping 1\n");
   EXPECT_EQ("new\n", statusLoopLine());
@@ -247,8 +247,7 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
   EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ("force\n", statusLoopLine());
 
-  // The engine's own search took the end of input (a terminal's Ctrl-D) off the descriptor:
-  // nothing more will come, and the ponder search ends for the status loop to quit.
+  // The engine's own search took the end of input (a terminal's Ctrl-D): nothing more will come, and the ponder search ends for the status loop to quit.
   SetUp();
   G.pondering = 1;
   Input.ended = 1;
@@ -257,8 +256,8 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheStatusLoopsBuffer) {
 }
 
 // Once the poll has taken the end of input (a terminal reports it only once), the status loop
-// reads the whole lines its stream still holds and then ends, without waiting for more.
-TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyBufferedLines) {
+// reads the whole lines the queue still holds and then ends, without waiting for more.
+TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyQueuedLines) {
   send("new\nping 1\nquit");
   EXPECT_EQ("new\n", statusLoopLine());
   Input.ended = 1;

@@ -178,7 +178,7 @@ class InputDuringSearch(unittest.TestCase):
         session = self.searching()
         session.send("?\r\n")
         if emulated():
-            session.wait_for(is_move)  # the Windows runtime drops the carriage return
+            session.wait_for(is_move)  # the Windows build drops the carriage return
         else:
             session.drain(0.5)  # "?" and a carriage return is not "?"
             self.assertFalse([line for line in session.seen if is_move(line)])
@@ -187,7 +187,7 @@ class InputDuringSearch(unittest.TestCase):
         session.close()
 
     def test_line_sent_with_the_command_is_read_after_the_search(self):
-        # The status loop's buffered reader takes "go" and the "?" written with it in one
+        # The status loop's reader takes "go" and the "?" written with it in one
         # read, so the poll never sees the "?": the search runs its short course and the
         # status loop then reads "?" as a command of its own.
         session = self.session("new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK)
@@ -198,7 +198,7 @@ class InputDuringSearch(unittest.TestCase):
         session.close()
 
     def test_line_written_with_the_move_ends_the_ponder_search(self):
-        # The status loop's buffered reader takes the ping with the move; the ponder search,
+        # The status loop's reader takes the ping with the move; the ponder search,
         # which has no deadline, must still end for it.
         session = self.session("hard", "new", "time %d" % SHORT_CLOCK, "otim %d" % SHORT_CLOCK)
         session.ping(1)
