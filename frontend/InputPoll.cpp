@@ -52,7 +52,7 @@ int Parser::CheckUserInput() {
     G.idle = 1;
     return 1;
   }
-  Input.takeArrived(bytesToTake(INPUT_QUEUE_SIZE));
+  Input.readBytes(bytesToTake(INPUT_QUEUE_SIZE));
   char line[LINE_SIZE];
   while (Input.takeSearchLine(line)) {
     const int verdict = actOnSearchLine(line);

@@ -17,7 +17,7 @@ void InputQueue::open() {
 int InputQueue::readLine(char* line) {
   keepUnseen(nullptr);
   while (!wholeLines && !ended) {
-    readMore(INPUT_QUEUE_SIZE);  // waits for the next bytes
+    readBytes(INPUT_QUEUE_SIZE);
     keepUnseen(nullptr);
   }
   if (!wholeLines) return 0;
@@ -25,8 +25,6 @@ int InputQueue::readLine(char* line) {
   statusLoopLength = length;
   return 1;
 }
-
-void InputQueue::takeArrived(int count) { readMore(count); }
 
 int InputQueue::takeSearchLine(char* line) { return keepUnseen(line); }
 
@@ -37,14 +35,16 @@ int InputQueue::holdsLineOrEnd() {
   return wholeLines > 0 || ended;
 }
 
-// Reads at most `count` bytes into the free room after the queue. Nothing is read once the
-// input has ended, or while bytes that are not yet looked at fill the room.
-void InputQueue::readMore(int count) {
+// The bytes are read into the free room after the queue. Nothing is read once the input has
+// ended, or while bytes that are not yet looked at fill the room: a read of no bytes would
+// look like the end of input.
+void InputQueue::readBytes(int count) {
   if (ended) return;
   if (unseen == received) unseen = received = length;
   const int room = INPUT_QUEUE_SIZE - received;
-  if (room == 0) return;
-  const int got = int(read(INPUT_FD, bytes + received, unsigned(count < room ? count : room)));
+  const int wanted = count < room ? count : room;
+  if (wanted <= 0) return;
+  const int got = int(read(INPUT_FD, bytes + received, unsigned(wanted)));
   if (got <= 0) {
     ended = 1;  // the end of input, or a read that fails: nothing more will come
     return;

@@ -37,15 +37,15 @@ class InputQueue {
   // The status loop's read: waits for a whole line and takes it into `line` (LINE_SIZE bytes).
   // Returns 0 when the input ends first: an unfinished last line is no command.
   int readLine(char* line);
-  // The poll's read: takes up to `count` bytes, which must be there to read without waiting.
-  void takeArrived(int count);
+  // Reads up to `count` bytes into the queue, waiting for the first of them unless they are
+  // there: the poll reads only bytes that are there.
+  void readBytes(int count);
   // The next line that arrived during the search, taken into `line`; 0 when there is none.
   int takeSearchLine(char* line);
   // 1 when the status loop has a whole line to read, or the input has ended: it need not wait.
   int holdsLineOrEnd();
 
  private:
-  void readMore(int count);
   int keepUnseen(char* searchLine);
   void keepByte(char byte);
   void takeLine(int start, char* line);

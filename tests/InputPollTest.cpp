@@ -318,6 +318,21 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
   }
 }
 
+// A burst larger than the queue: the poll takes only what has room, sees no end of input in a
+// read that had no room, and the status loop then reads every line whole.
+TEST_F(InputPoll, ABurstLargerThanTheQueueIsReadWhole) {
+  const std::string line = std::string(1000, 'x') + "\n";
+  const int lines = 8;
+  std::string burst;
+  for (int i = 0; i < lines; i++) burst += line;
+  ASSERT_GT(burst.size(), size_t(INPUT_QUEUE_SIZE));
+  send(burst);
+  EXPECT_EQ(line, statusLoopLine());
+  for (int poll = 0; poll < 3; poll++) EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ(0, Input.ended);
+  for (int i = 1; i < lines; i++) EXPECT_EQ(line, statusLoopLine()) << i;
+}
+
 // Runs last: it ends the suite's input. The end of input, also inside a line, stops the
 // search unless the status loop still holds a whole line to read; then the status loop quits.
 TEST_F(InputPoll, EndOfInputStopsTheSearch) {
