@@ -155,7 +155,8 @@ class PgnBookMaker {
       : pgn(pgn), minPlayed(minPlayed), minScore(minScore), maxPlies(maxPlies), minWeight(minWeight),
         winOnly(winOnly) {}
 
-  // Reads the games; 0 when the user answered a refused move with "quit".
+  // Reads the games; 0 when the user answered a refused move with "quit", or gave no answer
+  // because the input ended.
   int readGames();
   void writeBook();
 
@@ -283,7 +284,8 @@ void PgnBookMaker::countMove(BookBucket& bucket, uint64_t key, short move) {
   bucket.count++;
 }
 
-// Plays one move of a game and counts it; 0 when the user answered a refusal with "quit".
+// Plays one move of a game and counts it; 0 when the user answered a refusal with "quit", or
+// the input ended before an answer.
 int PgnBookMaker::recordMove(char* san) {
   if (++examined % EXAMINED_REPORT == 0) printf("Weer 500.000 posses! Precies: %lld\n", examined);
   const uint64_t key = B.getKey();
@@ -291,9 +293,10 @@ int PgnBookMaker::recordMove(char* san) {
   P.prepareSan(san);
   const short move = short(P.parseSanMove(san));
   if (move == 0) {
-    // The reader has said why; the user may stop the maker here.
+    // The reader has said why; the user may stop the maker here. Nobody answers once the
+    // input has ended, and the maker stops as at "quit".
     char answer[LINE_SIZE];
-    if (Input.readLine(answer) && !strcmp(answer, "quit\n")) return 0;
+    if (!Input.readLine(answer) || !strcmp(answer, "quit\n")) return 0;
   }
   if (winOnly != 1 || minScore != 0 || result == 1) countMove(bucket, key, move);
   result = -result;

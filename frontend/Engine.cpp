@@ -29,16 +29,19 @@ int Engine::getEngineStatus() { return status; }
 
 void Engine::setEngineStatus(int newStatus) { status = newStatus; }
 
-// Reads one command line and interprets it. The end of input, and a read that
-// fails without reaching it, end the program; a last line without a newline is
-// not interpreted.
+static char commandLine[LINE_SIZE];
+
+// Reads one command line into commandLine; 0 when there is none to interpret. The end of
+// input, and a read that fails without reaching it, end the program; a last line without
+// a newline is not interpreted.
+static int readCommandLine() {
+  if (Input.readLine(commandLine)) return 1;
+  E.forceQuit();
+  return 0;
+}
+
 static void readCommand() {
-  static char line[LINE_SIZE];
-  if (!Input.readLine(line)) {
-    E.forceQuit();
-    return;
-  }
-  E.setEngineStatus(P.parseInput(line));
+  if (readCommandLine()) E.setEngineStatus(P.parseInput(commandLine));
 }
 
 static void startUp() {
@@ -52,7 +55,6 @@ static void startUp() {
   E.initializeEngine();
 }
 
-// The slow set-up runs once, after the first command line has been answered.
 static void setUpOnce() {
   precalculateBitboards();
   H.initHash();
@@ -62,6 +64,24 @@ static void setUpOnce() {
   P.retractLimit = G.moveCount;
   C.tbMen = VAR_TB_DIR[0] != '\0' ? B.InitializeTB() : 0;
   if (Xboard) printf("feature done=1\n");
+}
+
+// 1 when the line's keyword is a book maker's, which replays its games on the board.
+static int makesBook(const char* line) {
+  P.getWords(line, 1);
+  P.upperCase(words[0]);
+  return !strcmp(words[0], "MAKEBOOK") || !strcmp(words[0], "MAKEWINBOOK");
+}
+
+// The slow set-up runs once, after the first command line has been answered, so that a GUI's
+// xboard gets its feature lines at once. A book maker needs the tables, the keys and the start
+// position: for it the set-up comes first.
+static void setUp() {
+  const int read = readCommandLine();
+  const int setUpFirst = read && makesBook(commandLine);
+  if (setUpFirst) setUpOnce();
+  if (read) E.setEngineStatus(P.parseInput(commandLine));
+  if (!setUpFirst) setUpOnce();
 }
 
 static void waitForCommand() {
@@ -99,10 +119,7 @@ static void shutDown() {
 int runEngine() {
   startUp();
   do {
-    if (E.getEngineStatus() == Setup) {
-      readCommand();
-      setUpOnce();
-    }
+    if (E.getEngineStatus() == Setup) setUp();
     if (E.getEngineStatus() == Waiting) waitForCommand();
     if (E.getEngineStatus() == Thinking) moveForEngine();
     if (E.getEngineStatus() == GameOver) reportGameOver();

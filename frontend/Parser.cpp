@@ -63,7 +63,7 @@ int Parser::str2int(const char* text) {
 static int announceProtocol() {
   Xboard = 1;
   signal(SIGINT, SIG_IGN);
-  printf("feature done=0 playother=1 colors=0 usermove=1 setboard=1\n");
+  printf("feature playother=1 colors=0 usermove=1 setboard=1 done=0\n");
   printf("feature myname=\"Brenvalor v%s\" ping=1\n", VERSION_TEXT);
   return Waiting;
 }

@@ -157,9 +157,10 @@ TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
 
 TEST_F(BookMakerTest, OnlyBracesAndParenthesesStartSkipping) {
   // e5{good} is dropped whole; ")", "!", ";" and the comment's words are read as moves and
-  // refused (standard input is at its end, so each becomes move 0 of the position after e4),
-  // and so is Nf3, read with Black to move.
-  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 e5{good} ) ! ; words 2. Nf3\n");
+  // refused (each answered with an empty line, so each becomes move 0 of the position after
+  // e4), and so is Nf3, read with Black to move.
+  const std::string output =
+      makeBook("[Result \"1-0\"]\n1. e4 e5{good} ) ! ; words 2. Nf3\n", Filters(), std::string(5, '\n'));
   size_t refusals = 0;
   for (size_t at = output.find("Illegal move"); at != std::string::npos; at = output.find("Illegal move", at + 1))
     refusals++;
@@ -200,14 +201,18 @@ TEST_F(BookMakerTest, RefusedMoveAnsweredWithALineIsRecordedAsMoveZero) {
   EXPECT_EQ(recordsText(found), recordsText(sorted));
 }
 
-TEST_F(BookMakerTest, QuitAnswerEndsTheMakerAndKeepsTheOldBook) {
-  writeFile(BOOK_FILE_NAME, std::string("old book"));
-  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), "quit\nnext\n");
-  EXPECT_EQ(output.find("got here!"), std::string::npos);
-  EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
-  const size_t lastLine = output.rfind('\n', output.size() - 2) + 1;
-  EXPECT_EQ(output.compare(lastLine, 11, "tried move:"), 0) << "nothing follows the refusal's lines";
-  EXPECT_EQ(readFile(BOOK_FILE_NAME), "old book");
+// "quit", or the end of input where an answer was awaited, ends the maker.
+TEST_F(BookMakerTest, QuitAnswerOrEndOfInputEndsTheMakerAndKeepsTheOldBook) {
+  for (const char* answers : {"quit\nnext\n", ""}) {
+    writeFile(BOOK_FILE_NAME, std::string("old book"));
+    const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), answers);
+    EXPECT_EQ(output.find("got here!"), std::string::npos) << answers;
+    EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
+    const size_t lastLine = output.rfind('\n', output.size() - 2) + 1;
+    EXPECT_EQ(output.compare(lastLine, 11, "tried move:"), 0) << "nothing follows the refusal's lines";
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), "old book");
+    EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
+  }
 }
 
 TEST_F(BookMakerTest, MissingFilesAreReported) {
@@ -286,8 +291,9 @@ TEST_F(BookMakerTest, AbsurdLinesAndTokensEndWithoutOverrun) {
   ASSERT_EQ(found.size(), 2u);
 
   // A line of 2000 characters without a blank is read in pieces of 511: each a token the
-  // reader refuses (standard input is at its end, so the maker goes on).
-  const std::string output = makeBook("[Result \"1-0\"]\n" + std::string(2000, 'e') + "\n");
+  // reader refuses (each answered with an empty line, so the maker goes on).
+  const std::string output =
+      makeBook("[Result \"1-0\"]\n" + std::string(2000, 'e') + "\n", Filters(), std::string(4, '\n'));
   size_t refusals = 0;
   for (size_t at = output.find("Illegal move"); at != std::string::npos; at = output.find("Illegal move", at + 1))
     refusals++;

@@ -89,7 +89,7 @@ def _run_once(commands, settings, files, timeout):
 
 
 NO_SETTINGS = "Could not find settingsfile Brenvalor.ini!"
-FEATURES = ["feature done=0 playother=1 colors=0 usermove=1 setboard=1",
+FEATURES = ["feature playother=1 colors=0 usermove=1 setboard=1 done=0",
             'feature myname="Brenvalor v%s" ping=1' % ("1.13" if emulated() else "1.13b")]
 FEATURE_DONE = "feature done=1"
 # Lines that the one-time set-up may print without a settings file: the opening book's.

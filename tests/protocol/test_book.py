@@ -4,11 +4,14 @@ from "openings.pgn" in the working directory, and the engine plays its book move
 import struct
 import unittest
 
-from harness import run_engine, xboard_replies
+from harness import START_BOARD, run_engine, xboard_replies
 
 INDEX_BYTES = 131072
 GAME = '[Event "book"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
 SHORT_CLOCK = "time 300\notim 300\n"  # three seconds: a search, when one runs, ends soon
+# Games of pawn moves only: a board without its set-up would still take them.
+PAWN_GAMES = ('[Result "1-0"]\n\n1. e4 e5 2. d4 d5 3. c4 c6 1-0\n\n'
+              '[Result "0-1"]\n\n1. d4 d5 2. c4 c6 0-1\n\n')
 
 
 def square(name):
@@ -46,6 +49,11 @@ def read_book(test, data):
 
 def records_of(buckets):
     return [r for k in sorted(buckets) for r in buckets[k]]
+
+
+def good_book():
+    """A book made as a user makes one, to stand beside the PGN file before a run."""
+    return run_engine("new\nmakebook 1 10 0\n", files={"openings.pgn": GAME * 2}).files["openings.bin"]
 
 
 def without_book_lines(lines):
@@ -94,6 +102,30 @@ class BookMakerCommands(unittest.TestCase):
         self.assertNotIn("got here!", run.lines)
         self.assertIn("pong 8", run.lines)
         self.assertNotIn("openings.bin", run.files)
+
+    def test_end_of_input_at_the_question_writes_no_book_and_ends(self):
+        pgn = '[Result "1-0"]\n\n1. e4 e5 2. Nf3 Qx9 3. Bc4 Nc6 4. d4 exd4 1-0\n\n'
+        book = good_book()
+        run = run_engine("new\nmakebook 1 60 0\n", files={"openings.pgn": pgn, "openings.bin": book})
+        self.assertEqual(0, run.returncode)
+        self.assertIn("Illegal move (move not on the board): Qx9", run.lines)
+        self.assertNotIn("got here!", run.lines)
+        self.assertEqual(book, run.files["openings.bin"])
+        self.assertNotIn("openings.bin.tmp", run.files)
+        self.assertEqual(START_BOARD, run.lines[-len(START_BOARD):], "the board print at the end")
+
+    def test_book_maker_as_the_first_line_makes_the_book_made_after_new(self):
+        # Both books answer 1. d4 with d5; the book beside them before the run has no d4.
+        files = {"openings.pgn": PAWN_GAMES, "openings.bin": good_book()}
+        for maker, records in [("makebook 1 60 0\n", 10), ("makewinbook 1 60 0\n", 5)]:
+            with self.subTest(maker):
+                after_new = run_engine("new\n" + maker, files=files).files["openings.bin"]
+                run = run_engine(maker + "easy\nnew\n" + SHORT_CLOCK + "usermove d2d4\n", files=files)
+                self.assertEqual(0, run.returncode)
+                self.assertIn("intotaal: %d posities" % records, run.lines)
+                self.assertEqual(after_new, run.files["openings.bin"])
+                at = run.lines.index("Book moves: 1")
+                self.assertEqual("move d7d5", run.lines[at + 1])
 
     def test_makebook_before_the_set_up_and_on_absurd_input_ends_soundly(self):
         rubbish = bytes((i * 37) & 255 for i in range(20000))
