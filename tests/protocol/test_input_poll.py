@@ -263,25 +263,19 @@ class InputDuringSearch(unittest.TestCase):
                 self.assertNotIn("Error '?' in main parse input!", session.seen)
                 session.close()
 
-    def test_a_piece_that_ends_in_a_carriage_return_does_not_hold_the_search(self):
-        session = self.moving_in_pieces("usermove e2e4\n")
-        time.sleep(0.2)
-        session.send("ping 5\r")
-        session.wait_for(is_move, seconds=PROMPT_SECONDS)  # the newline comes only after the move
-        session.send("\n")
-        session.wait_for(lambda line: line == "pong 5")  # (on Linux with the carriage return kept)
-        self.assert_no_complaint(session)
-        session.close()
-
     def test_the_head_of_a_line_during_the_search_neither_holds_it_nor_is_lost(self):
-        session = self.moving_in_pieces("usermove e2e4\n")
-        time.sleep(0.3)
-        session.send("pi")
-        session.wait_for(is_move, seconds=PROMPT_SECONDS)  # the rest comes only after the move
-        session.send("ng 5\n")
-        session.wait_for(lambda line: line == "pong 5")
-        self.assert_no_complaint(session)
-        session.close()
+        # Also a head that ends in a carriage return: the byte after it is not waited for (on
+        # Linux the carriage return stays part of the line, and the pong carries it).
+        for head, rest in (("pi", "ng 5\n"), ("ping 5\r", "\n")):
+            with self.subTest(head):
+                session = self.moving_in_pieces("usermove e2e4\n")
+                time.sleep(0.3)
+                session.send(head)
+                session.wait_for(is_move, seconds=PROMPT_SECONDS)  # the rest comes only after the move
+                session.send(rest)
+                session.wait_for(lambda line: line == "pong 5")
+                self.assert_no_complaint(session)
+                session.close()
 
     @unittest.skipIf(emulated(), "Wine gives the program no terminal of its own")
     def test_end_of_input_typed_on_a_terminal_during_a_search_ends_the_program(self):
