@@ -69,7 +69,7 @@ int InputQueue::keepUnseen(char* searchLine) {
       carriageReturnHeld = byte == '\r';
       if (carriageReturnHeld) continue;
     }
-    const int lineStart = length - lastLineLength;
+    const int lineStart = lastLineStart();
     keepByte(byte);
     if (byte == '\n' && searchLine != nullptr && lineStart >= statusLoopLength) {
       takeLine(lineStart, searchLine);
@@ -82,7 +82,7 @@ int InputQueue::keepUnseen(char* searchLine) {
 // A line keeps its first LINE_SIZE - 1 characters and its newline. A byte added to the line
 // that the status loop's bytes end inside belongs to that line.
 void InputQueue::keepByte(char byte) {
-  const int lineStart = length - lastLineLength;
+  const int lineStart = lastLineStart();
   if (byte == '\n') {
     bytes[length++] = byte;
     lastLineLength = 0;

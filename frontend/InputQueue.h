@@ -46,6 +46,7 @@ class InputQueue {
   int holdsLineOrEnd();
 
  private:
+  int lastLineStart() const { return length - lastLineLength; }
   int keepUnseen(char* searchLine);
   void keepByte(char byte);
   void takeLine(int start, char* line);
