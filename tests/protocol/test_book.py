@@ -127,7 +127,7 @@ class BookMakerCommands(unittest.TestCase):
                 at = run.lines.index("Book moves: 1")
                 self.assertEqual("move d7d5", run.lines[at + 1])
 
-    def test_makebook_before_the_set_up_and_on_absurd_input_ends_soundly(self):
+    def test_makebook_as_the_first_line_and_on_absurd_input_ends_soundly(self):
         rubbish = bytes((i * 37) & 255 for i in range(20000))
         pgn = (b'[Result "1-0"]\n' + b"{" * 3000 + b"\n" + b"e" * 3000 + b"\n" + b"(" * 100 + b")" * 100
                + b"\n1. e4\n" + rubbish)
