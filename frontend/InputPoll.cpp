@@ -15,8 +15,8 @@
 namespace {
 
 // One body per platform, below: how many bytes the poll may read once BiosKey has reported
-// input pending, with no more than `room` wanted.
-int bytesToTake(int room);
+// input pending (the queue takes no more than it has room for).
+int bytesToTake();
 
 // 0: the search goes on (the line is dropped, or it is a draw offer); 1: "?", move now;
 // 2: force or result, the force flag is now set and the move is not played.
@@ -52,7 +52,7 @@ int Parser::CheckUserInput() {
     G.idle = 1;
     return 1;
   }
-  Input.readBytes(bytesToTake(INPUT_QUEUE_SIZE));
+  Input.readBytes(bytesToTake());
   char line[LINE_SIZE];
   while (Input.takeSearchLine(line)) {
     const int verdict = actOnSearchLine(line);
@@ -85,13 +85,7 @@ int pipeBytesWaiting() {
 // A pipe tells how many bytes it holds, and only those are read. A console's read waits
 // until its line is ended with Enter, so a typed line is read whole, with the search held
 // meanwhile.
-int bytesToTake(int room) {
-  if (Xboard && inputIsPipe) {
-    const int waiting = pipeBytesWaiting();
-    return waiting < room ? waiting : room;
-  }
-  return room;
-}
+int bytesToTake() { return Xboard && inputIsPipe ? pipeBytesWaiting() : INPUT_QUEUE_SIZE; }
 
 }  // namespace
 
@@ -124,7 +118,7 @@ int Parser::BiosKey() {
 namespace {
 
 // A readable descriptor gives what it holds, or the end of input, at once.
-int bytesToTake(int room) { return room; }
+int bytesToTake() { return INPUT_QUEUE_SIZE; }
 
 }  // namespace
 

@@ -126,10 +126,11 @@ static int makeBook(int winOnly) {
   return Waiting;
 }
 
-// The engine is in play.
-static void enterPlay() {
+// The engine is in play, on the given side.
+static void enterPlay(int side) {
   P.forceMode = 0;
   G.idle = 0;
+  G.takeSide(side);
 }
 
 // The engine stops playing; moves entered now are only recorded.
@@ -184,8 +185,7 @@ int Parser::parseInput(const char* line) {
   }
   if (is("XBOARD")) return announceProtocol();
   if (is("GO")) {
-    enterPlay();
-    G.takeSide(B.getSide());
+    enterPlay(B.getSide());
     return Thinking;
   }
   if (is("?")) {
@@ -193,8 +193,7 @@ int Parser::parseInput(const char* line) {
     return Waiting;
   }
   if (is("PLAYOTHER")) {
-    enterPlay();
-    G.takeSide(1 - B.getSide());
+    enterPlay(1 - B.getSide());
     return Waiting;
   }
   if (is("TIME")) {
