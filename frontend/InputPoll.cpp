@@ -2,9 +2,9 @@
 // itself, so that "?", force, result and draw act at once.
 //
 // The poll takes the bytes that are there into the input queue, never waiting for more,
-// and acts on the lines that arrived during the search. The lines that the status loop left
-// in the queue, and a line begun among them, wait for it: they are read after the engine's
-// own search, and a whole one ends a ponder search.
+// and acts on the lines that arrive during the search. The lines that wait in the queue for
+// the status loop, and a line begun among them, are read after the engine's own search, and
+// a whole one ends a ponder search, which has no deadline.
 #include <cstring>
 
 #include "frontend/Engine.h"
@@ -15,7 +15,7 @@
 namespace {
 
 // One body per platform, below: how many bytes the poll may read once BiosKey has reported
-// input pending (the queue takes no more than it has room for).
+// input pending (the queue takes no more than one read's room).
 int bytesToTake();
 
 // 0: the search goes on (the line is dropped, or it is a draw offer); 1: "?", move now;
@@ -42,9 +42,7 @@ int actOnSearchLine(char* line) {
 // pending input ends);
 // 2: stop, the force flag is now set and the move is not played.
 int Parser::CheckUserInput() {
-  // A ponder search has no deadline: a whole line that waits for the status loop ends it, as
-  // pending input does, and so does the end of input.
-  if (!BiosKey() && !(G.pondering && Input.holdsLineOrEnd())) return 0;
+  if (!BiosKey() && !Input.holdsInputFor(G.pondering)) return 0;
   if (forceMode) return 0;
   if (G.pondering) {
     // The status loop reads the pending line itself once the ponder search is over.
@@ -52,7 +50,7 @@ int Parser::CheckUserInput() {
     G.idle = 1;
     return 1;
   }
-  Input.readBytes(bytesToTake());
+  Input.readForSearch(bytesToTake());
   char line[LINE_SIZE];
   while (Input.takeSearchLine(line)) {
     const int verdict = actOnSearchLine(line);
@@ -60,7 +58,7 @@ int Parser::CheckUserInput() {
   }
   // Once the input has ended nobody waits for the search, unless the status loop still has a
   // whole line to read: then it stops, and the program ends after its move.
-  return Input.ended && !Input.wholeLines;
+  return Input.endedWithNoLineLeft();
 }
 
 #ifdef _WIN32
@@ -85,7 +83,7 @@ int pipeBytesWaiting() {
 // A pipe tells how many bytes it holds, and only those are read. A console's read waits
 // until its line is ended with Enter, so a typed line is read whole, with the search held
 // meanwhile.
-int bytesToTake() { return Xboard && inputIsPipe ? pipeBytesWaiting() : INPUT_QUEUE_SIZE; }
+int bytesToTake() { return Xboard && inputIsPipe ? pipeBytesWaiting() : READ_SIZE; }
 
 }  // namespace
 
@@ -118,7 +116,7 @@ int Parser::BiosKey() {
 namespace {
 
 // A readable descriptor gives what it holds, or the end of input, at once.
-int bytesToTake() { return INPUT_QUEUE_SIZE; }
+int bytesToTake() { return READ_SIZE; }
 
 }  // namespace
 

@@ -6,107 +6,138 @@
 
 InputQueue Input;
 
-void InputQueue::open() {
-  readInputAsBytes(INPUT_FD);
-  length = statusLoopLength = lastLineLength = wholeLines = 0;
-  unseen = received = 0;
-  carriageReturnHeld = 0;
-  ended = 0;
+namespace {
+
+// Copies a line of `size` bytes, its newline last, into a LINE_SIZE buffer. A line of
+// LINE_SIZE - 1 characters has no room there for its newline, and ends without one.
+void copyLine(const char* text, int size, char* line) {
+  const int copied = size < LINE_SIZE - 1 ? size : LINE_SIZE - 1;
+  memcpy(line, text, size_t(copied));
+  line[copied] = '\0';
 }
 
+}  // namespace
+
+void InputQueue::open() {
+  readInputAsBytes(INPUT_FD);
+  receivedCount = lookedAt = 0;
+  currentLength = currentBegun = currentIsStatusLoops = carriageReturnHeld = 0;
+  firstWaitingLine = waitingEnd = waitingLineCount = 0;
+  ended = 0;
+  rules = READS_INPUT_AS_TEXT ? TEXT_MODE_LINES : PLAIN_LINES;
+}
+
+void InputQueue::chooseLineRules(const LineRules& lineRules) { rules = lineRules; }
+
+void InputQueue::setEnded(int endOfInput) { ended = endOfInput; }
+
 int InputQueue::readLine(char* line) {
-  keepUnseen(nullptr);
-  while (!wholeLines && !ended) {
-    readBytes(INPUT_QUEUE_SIZE);
-    keepUnseen(nullptr);
+  while (!waitingLineCount && !ended) {
+    if (!holdsUnseenBytes()) readBytes(READ_SIZE);
+    keepStatusLoopLines();
   }
-  if (!wholeLines) return 0;
-  takeLine(0, line);
-  statusLoopLength = length;
+  if (!waitingLineCount) return 0;
+  const char* first = waiting + firstWaitingLine;
+  const char* newline = static_cast<const char*>(memchr(first, '\n', size_t(waitingEnd - firstWaitingLine)));
+  const int size = int(newline - first) + 1;
+  copyLine(first, size, line);
+  firstWaitingLine += size;
+  waitingLineCount--;
   return 1;
 }
 
-int InputQueue::takeSearchLine(char* line) { return keepUnseen(line); }
-
-// The bytes that came with a line that stopped the search count too: a ponder search may
-// follow that search before the status loop reads again.
-int InputQueue::holdsLineOrEnd() {
-  keepUnseen(nullptr);
-  return wholeLines > 0 || ended;
+void InputQueue::readForSearch(int count) {
+  if (!holdsUnseenBytes()) readBytes(count);
 }
 
-// The bytes are read into the free room after the queue. Nothing is read once the input has
-// ended, or while bytes that are not yet looked at fill the room: a read of no bytes would
-// look like the end of input.
+int InputQueue::takeSearchLine(char* line) {
+  for (;;) {
+    const Reader reader = completeLine(Search);
+    if (reader == NoLine) return 0;
+    if (reader == StatusLoop) {
+      keepForStatusLoop();
+      continue;
+    }
+    copyLine(current, currentLength, line);
+    endCurrentLine();
+    return 1;
+  }
+}
+
+int InputQueue::holdsInputFor(int pondering) const {
+  return holdsUnseenBytes() || ended || (pondering && waitingLineCount > 0);
+}
+
+int InputQueue::endedWithNoLineLeft() const { return ended && !waitingLineCount; }
+
+// Reads into the room of the last read, whose bytes have all been looked at. A read that
+// brings nothing, or fails, is the end of input: nothing more will come.
 void InputQueue::readBytes(int count) {
   if (ended) return;
-  if (unseen == received) unseen = received = length;
-  const int room = INPUT_QUEUE_SIZE - received;
-  const int wanted = count < room ? count : room;
-  if (wanted <= 0) return;
-  const int got = int(read(INPUT_FD, bytes + received, unsigned(wanted)));
-  if (got <= 0) {
-    ended = 1;  // the end of input, or a read that fails: nothing more will come
-    return;
-  }
-  received += got;
+  const int wanted = count < READ_SIZE ? count : READ_SIZE;
+  if (wanted <= 0) return;  // a read of no bytes would look like the end of input
+  const int got = int(read(INPUT_FD, received, unsigned(wanted)));
+  lookedAt = 0;
+  receivedCount = got > 0 ? got : 0;
+  if (got <= 0) endInput();
 }
 
-// Keeps the bytes read but not yet looked at, one by one, as lines. They are kept where they
-// were read or earlier (never more bytes are kept than are looked at), so no room is needed.
-// With `searchLine` given, it stops at the first line that arrived during the search, takes
-// it and returns 1; the bytes after it are looked at by the next call.
-int InputQueue::keepUnseen(char* searchLine) {
-  while (unseen < received) {
-    const char byte = bytes[unseen++];
-    if (endsInput(byte)) {
-      ended = 1;
-      unseen = received;
-      return 0;
-    }
-    if (DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE) {
-      if (carriageReturnHeld && byte != '\n') keepByte('\r');
-      carriageReturnHeld = byte == '\r';
-      if (carriageReturnHeld) continue;
-    }
-    const int lineStart = lastLineStart();
-    keepByte(byte);
-    if (byte == '\n' && searchLine != nullptr && lineStart >= statusLoopLength) {
-      takeLine(lineStart, searchLine);
-      return 1;
-    }
-  }
-  return 0;
+// The bytes after the end of input are never looked at.
+void InputQueue::endInput() {
+  ended = 1;
+  lookedAt = receivedCount;
 }
 
-// A line keeps its first LINE_SIZE - 1 characters and its newline. A byte added to the line
-// that the status loop's bytes end inside belongs to that line.
-void InputQueue::keepByte(char byte) {
-  const int lineStart = lastLineStart();
-  if (byte == '\n') {
-    bytes[length++] = byte;
-    lastLineLength = 0;
-    wholeLines++;
-  } else if (lastLineLength < LINE_SIZE - 1) {
-    bytes[length++] = byte;
-    lastLineLength++;
-  } else {
-    return;
+// Looks at the bytes read, in order, until a line is whole. Returns whose it is, the line then
+// being in `current` with its newline for the caller to take, or NoLine once the bytes are used
+// up or the input has ended.
+InputQueue::Reader InputQueue::completeLine(Reader reader) {
+  while (holdsUnseenBytes()) {
+    const char byte = received[lookedAt++];
+    if (static_cast<unsigned char>(byte) == rules.endOfInputByte) {
+      endInput();
+      return NoLine;
+    }
+    if (!currentBegun) beginLine(reader);
+    if (rules.dropsCarriageReturnBeforeNewline && holdsCarriageReturn(byte)) continue;
+    if (byte == '\n') {
+      current[currentLength++] = '\n';
+      return reader == StatusLoop || currentIsStatusLoops ? StatusLoop : Search;
+    }
+    keepCharacter(byte);
   }
-  if (lineStart < statusLoopLength) statusLoopLength = length;
+  return NoLine;
 }
 
-// Takes the whole line that begins at `start` out of the queue. A line of LINE_SIZE - 1
-// characters has no room for its newline in `line`, which then ends without one.
-void InputQueue::takeLine(int start, char* line) {
-  const char* newline = static_cast<const char*>(memchr(bytes + start, '\n', size_t(length - start)));
-  const int size = int(newline - (bytes + start)) + 1;
-  const int copied = size < LINE_SIZE - 1 ? size : LINE_SIZE - 1;
-  memcpy(line, bytes + start, size_t(copied));
-  line[copied] = '\0';
-  memmove(bytes + start, bytes + start + size, size_t(received - start - size));
-  length -= size;
-  unseen -= size;
-  received -= size;
-  wholeLines--;
+// A carriage return waits for the byte after it: dropped when that is a newline, kept before
+// any other. 1 when `byte` is a carriage return, now the one held.
+int InputQueue::holdsCarriageReturn(char byte) {
+  if (carriageReturnHeld && byte != '\n') keepCharacter('\r');
+  carriageReturnHeld = byte == '\r';
+  return carriageReturnHeld;
+}
+
+void InputQueue::beginLine(Reader reader) {
+  currentBegun = 1;
+  currentIsStatusLoops = reader == StatusLoop;
+}
+
+void InputQueue::endCurrentLine() { currentLength = currentBegun = 0; }
+
+// A line keeps its first LINE_SIZE - 1 characters.
+void InputQueue::keepCharacter(char character) {
+  if (currentLength < LINE_SIZE - 1) current[currentLength++] = character;
+}
+
+void InputQueue::keepStatusLoopLines() {
+  while (completeLine(StatusLoop) != NoLine) keepForStatusLoop();
+}
+
+// Adds the whole line in `current` to the lines that wait for the status loop.
+void InputQueue::keepForStatusLoop() {
+  if (!waitingLineCount) firstWaitingLine = waitingEnd = 0;
+  memcpy(waiting + waitingEnd, current, size_t(currentLength));
+  waitingEnd += currentLength;
+  waitingLineCount++;
+  endCurrentLine();
 }

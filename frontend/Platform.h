@@ -11,8 +11,6 @@
 // - The Windows runtime reads the settings file in text mode, so a carriage return
 //   before a newline never reaches the program there.
 
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>  // read, write, close, dup, dup2 on descriptors: in both runtimes
 
 #ifdef _WIN32
@@ -34,12 +32,11 @@ inline int nodeRate(long long nodes, int milliseconds) {
 }
 
 // Standard input is read as it comes, byte for byte: the runtime's text mode would wait
-// after a carriage return for the byte that follows it. The input queue drops the
-// carriage return of a CR LF instead, and ends the input at a Ctrl-Z, as the text mode does.
+// after a carriage return for the byte that follows it. The input queue reads the lines
+// by the text mode's rules itself: the carriage return of a CR LF is dropped, and a Ctrl-Z
+// ends the input.
 inline void readInputAsBytes(int fd) { _setmode(fd, _O_BINARY); }
-const int DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = 1;
-const char END_OF_INPUT_BYTE = 0x1A;  // Ctrl-Z
-inline int endsInput(char byte) { return byte == END_OF_INPUT_BYTE; }
+const int READS_INPUT_AS_TEXT = 1;
 
 // An anonymous pipe on two descriptors, read as the engine reads standard input; used by
 // the tests that feed the engine's standard input.
@@ -62,8 +59,7 @@ inline int nodeRate(long long nodes, int milliseconds) {
 
 // A carriage return is a byte of the line like any other, and no byte ends the input.
 inline void readInputAsBytes(int) {}
-const int DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = 0;
-inline int endsInput(char) { return 0; }
+const int READS_INPUT_AS_TEXT = 0;
 
 inline int openPipe(int fds[2]) { return pipe(fds); }
 

@@ -187,7 +187,7 @@ TEST_F(InputPoll, ALineInPiecesNeitherHoldsTheSearchNorLosesAPart) {
   } cases[] = {{{"?", "\n"}, 1, 0, 0},
                {{"fo", "r", "ce\n"}, 2, 1, 0},
                {{"dr", "aw\n"}, 0, 0, 1},
-               {{"?\r", "\n"}, DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE, 0, 0},
+               {{"?\r", "\n"}, READS_INPUT_AS_TEXT, 0, 0},
                {{"force\r", "\r\n"}, 0, 0, 0}};
   for (const PiecesCase& c : cases) {
     SCOPED_TRACE(c.pieces[0]);
@@ -250,7 +250,7 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheQueue) {
   // The engine's own search took the end of input (a terminal's Ctrl-D): nothing more will come, and the ponder search ends for the status loop to quit.
   SetUp();
   G.pondering = 1;
-  Input.ended = 1;
+  Input.setEnded(1);
   EXPECT_EQ(1, P.CheckUserInput());
   expectFlags(1, 1, 0);
 }
@@ -260,12 +260,12 @@ TEST_F(InputPoll, PonderSearchEndsOnAWholeLineInTheQueue) {
 TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyQueuedLines) {
   send("new\nping 1\nquit");
   EXPECT_EQ("new\n", statusLoopLine());
-  Input.ended = 1;
+  Input.setEnded(1);
   char line[LINE_SIZE];
   EXPECT_EQ(1, Input.readLine(line));
   EXPECT_STREQ("ping 1\n", line);
   EXPECT_EQ(0, Input.readLine(line)) << "an unfinished last line is no command";
-  Input.ended = 0;
+  Input.setEnded(0);
   send("\n");
   EXPECT_EQ("quit\n", statusLoopLine());
 }
@@ -274,7 +274,7 @@ TEST_F(InputPoll, AfterThePollSawTheEndTheStatusLoopReadsOnlyQueuedLines) {
 // dropped and a Ctrl-Z ends the input, as a text-mode runtime does; on Linux both are bytes of
 // the line.
 TEST_F(InputPoll, TheStatusLoopReadsTheLinesAsSent) {
-  const bool windows = DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE;
+  const bool windows = READS_INPUT_AS_TEXT;
   struct SentCase {
     std::string sent;
     std::vector<std::string> lines;
@@ -318,19 +318,126 @@ TEST_F(InputPoll, LongLinesAreReadWholeWithoutOverflow) {
   }
 }
 
-// A burst larger than the queue: the poll takes only what has room, sees no end of input in a
-// read that had no room, and the status loop then reads every line whole.
-TEST_F(InputPoll, ABurstLargerThanTheQueueIsReadWhole) {
-  const std::string line = std::string(1000, 'x') + "\n";
-  const int lines = 8;
-  std::string burst;
-  for (int i = 0; i < lines; i++) burst += line;
-  ASSERT_GT(burst.size(), size_t(INPUT_QUEUE_SIZE));
-  send(burst);
-  EXPECT_EQ(line, statusLoopLine());
-  for (int poll = 0; poll < 3; poll++) EXPECT_EQ(0, P.CheckUserInput());
-  EXPECT_EQ(0, Input.ended);
-  for (int i = 1; i < lines; i++) EXPECT_EQ(line, statusLoopLine()) << i;
+// Lines pending with the command that starts a search wait for the status loop, however
+// many there are within one read, a line begun among them too; they never take the poll's
+// room, so a line typed during the search still acts, and the status loop then reads every
+// waiting line whole.
+TEST_F(InputPoll, ABurstWrittenWithTheCommandWaitsWholeAndLeavesThePollItsRoom) {
+  const std::string longLine(LINE_SIZE - 1, 'x');  // taken without its newline, which no longer fits
+  std::string pings;
+  std::vector<std::string> pingLines;
+  for (int i = 0; pings.size() < 6000; i++) {
+    pingLines.push_back("ping " + std::to_string(i) + "\n");
+    pings += pingLines.back();
+  }
+  std::string pingsTo4096;
+  std::vector<std::string> pingLinesTo4096;
+  for (const std::string& ping : pingLines) {
+    if (14 + pingsTo4096.size() + ping.size() > 4096) break;
+    pingsTo4096 += ping;
+    pingLinesTo4096.push_back(ping);
+  }
+  struct BurstCase {
+    const char* name;
+    std::string burst;               // written with the move
+    std::vector<std::string> later;  // written one by one during the search: none stops it
+    const char* stop;
+    int verdict;
+    std::vector<std::string> waiting;  // what the status loop reads after the search
+  } cases[] = {
+      {"three long lines and the head of a fourth",
+       "usermove e2e4\n" + longLine + "\n" + longLine + "\n" + longLine + "\n" + std::string(1010, 'x'),
+       {std::string(20, 'x') + "\n"}, "?\n", 1, {longLine, longLine, longLine, longLine}},
+      {"ping lines up to 4096 bytes", "usermove e2e4\n" + pingsTo4096, {}, "force\n", 2, pingLinesTo4096},
+      {"6000 bytes of ping lines", "usermove e2e4\n" + pings, {}, "?\n", 1, pingLines},
+      {"60 lines of 1000 characters", "usermove e2e4\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 60; i++) lines += std::string(1000, 'y') + "\n";
+         return lines;
+       }(), {}, "?\n", 1, std::vector<std::string>(60, std::string(1000, 'y') + "\n")},
+  };
+  for (const BurstCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_LE(c.burst.size(), size_t(READ_SIZE));
+    send(c.burst);
+    EXPECT_EQ("usermove e2e4\n", statusLoopLine());
+    EXPECT_EQ(0, P.CheckUserInput());
+    for (const std::string& piece : c.later) {
+      send(piece);
+      EXPECT_EQ(0, P.CheckUserInput());
+    }
+    EXPECT_EQ(0, Input.hasEnded());
+    send(c.stop);
+    EXPECT_EQ(c.verdict, P.CheckUserInput()) << "the line typed during the search is heard";
+    EXPECT_EQ(int(c.waiting.size()), Input.waitingLines());
+    for (const std::string& line : c.waiting) EXPECT_EQ(line, statusLoopLine());
+  }
+}
+
+// Lines by the Windows text-mode rules, which the Linux build can read by too: a carriage
+// return that ends one read waits for the next read's first byte, and a Ctrl-Z ends the input
+// wherever it comes.
+TEST_F(InputPoll, TextModeLinesAcrossReads) {
+  // The status loop's read ends in a carriage return, and the next byte is no newline.
+  Input.chooseLineRules(TEXT_MODE_LINES);
+  send("new\nping 5\r");
+  EXPECT_EQ("new\n", statusLoopLine());
+  send("Yping 6\nping 7\n");
+  EXPECT_EQ("ping 5\rYping 6\n", statusLoopLine());
+  EXPECT_EQ("ping 7\n", statusLoopLine());
+
+  // The poll's read ends in one: "?" and the carriage return kept before an X is no "?".
+  SetUp();
+  Input.chooseLineRules(TEXT_MODE_LINES);
+  send("usermove e2e4\n");
+  EXPECT_EQ("usermove e2e4\n", statusLoopLine());
+  send("?\r");
+  EXPECT_EQ(0, P.CheckUserInput());
+  send("X\n");
+  EXPECT_EQ(0, P.CheckUserInput());
+  send("?\n");
+  EXPECT_EQ(1, P.CheckUserInput());
+  EXPECT_EQ(0, Input.waitingLines());
+
+  // A carriage return that came with the command begins the status loop's line: the empty
+  // line it ends is read after the search. By the plain rules the carriage return stays in it.
+  for (const LineRules& rules : {TEXT_MODE_LINES, PLAIN_LINES}) {
+    SetUp();
+    Input.chooseLineRules(rules);
+    send("usermove e2e4\n\r");
+    EXPECT_EQ("usermove e2e4\n", statusLoopLine());
+    send("\n");
+    EXPECT_EQ(0, P.CheckUserInput());
+    EXPECT_EQ(rules.dropsCarriageReturnBeforeNewline ? "\n" : "\r\n", statusLoopLine());
+  }
+
+  // A Ctrl-Z that the status loop read with the command ends the input: the search stops at
+  // once, with nothing pending on the descriptor.
+  for (const char* command : {"usermove e2e4\n", "go\n"}) {
+    SetUp();
+    Input.chooseLineRules(TEXT_MODE_LINES);
+    send(std::string(command) + "\x1a" + "ping 1\n");
+    EXPECT_EQ(command, statusLoopLine());
+    EXPECT_EQ(0, P.BiosKey());
+    EXPECT_EQ(1, P.CheckUserInput());
+    EXPECT_EQ("<end of input>", statusLoopLine());
+  }
+  SetUp();
+}
+
+// A line whose head the poll read during one search, and whose newline arrives during the
+// next, is a line of that next search: the status loop read nothing between them.
+TEST_F(InputPoll, ALineBegunInOneSearchAndEndedInTheNextActsInTheNext) {
+  send("go\ngo\n");
+  EXPECT_EQ("go\n", statusLoopLine());
+  send("for");
+  EXPECT_EQ(0, P.CheckUserInput());
+  EXPECT_EQ("go\n", statusLoopLine());  // waiting since the first read: the next search begins
+  send("ce\n");
+  EXPECT_EQ(2, P.CheckUserInput());
+  expectFlags(1, 1, 0);
+  EXPECT_EQ(0, Input.waitingLines());
 }
 
 // Runs last: it ends the suite's input. The end of input, also inside a line, stops the
@@ -342,7 +449,7 @@ TEST_F(InputPoll, EndOfInputStopsTheSearch) {
   input.endInput();
   for (int poll = 0; poll < 2; poll++)  // one read takes the head of the line, the next the end
     EXPECT_EQ(0, P.CheckUserInput()) << "ping 1 is still to be read: the search goes on";
-  EXPECT_EQ(1, Input.ended);
+  EXPECT_EQ(1, Input.hasEnded());
   EXPECT_EQ("ping 1\n", statusLoopLine());
   EXPECT_EQ(1, P.CheckUserInput());
   EXPECT_EQ(1, P.CheckUserInput());
