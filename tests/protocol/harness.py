@@ -24,16 +24,16 @@ def emulated():
     return bool(os.environ.get("BRENVALOR_EMULATOR", ""))
 
 
-def program_command():
+def program_command(relayed=True):
     """The command that starts the program. Under Wine it goes through the relay
-    named by BRENVALOR_RELAY, when set, so that its standard input is a Windows
-    pipe as under WinBoard."""
+    named by BRENVALOR_RELAY, when set and `relayed`, so that its standard input is
+    a Windows pipe as under WinBoard."""
     program = os.environ.get("BRENVALOR")
     if not program:
         raise RuntimeError("set BRENVALOR to the path of the built program")
     command = [os.path.abspath(program)]
     relay = os.environ.get("BRENVALOR_RELAY", "")
-    if relay:
+    if relay and relayed:
         command.insert(0, os.path.abspath(relay))
     emulator = os.environ.get("BRENVALOR_EMULATOR", "")
     if emulator:

@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from harness import emulated, program_command
+from harness import START_BOARD, emulated, program_command
 
 # Clocks in centiseconds: a search with LONG_CLOCK plans about half a minute, far
 # beyond the few seconds in which a line typed during it must act; SHORT_CLOCK
@@ -108,6 +108,15 @@ class Session:
 
 def is_move(line):
     return line.startswith("move ")
+
+
+def ping_lines(size):
+    """Numbered ping lines of `size` bytes in all, newlines included; the last one's token fills up."""
+    lines = []
+    while size - sum(map(len, lines)) >= 2 * len("ping 999\n"):
+        lines.append("ping %d\n" % len(lines))
+    left = size - sum(map(len, lines))
+    return lines + ["ping " + "9" * (left - len("ping \n")) + "\n"]
 
 
 class InputDuringSearch(unittest.TestCase):
@@ -276,6 +285,111 @@ class InputDuringSearch(unittest.TestCase):
                 session.wait_for(lambda line: line == "pong 5")
                 self.assert_no_complaint(session)
                 session.close()
+
+    def test_a_carriage_return_that_ends_a_read_damages_nothing(self):
+        # A lone carriage return at the very end of what one read brings, during the search and
+        # in the status loop: it stays a byte of its line, and the lines after it are whole.
+        session = self.session("new", "time 30000", "otim 30000")  # a search of 9.2 s
+        session.ping(1)
+        session.send("usermove e2e4\n")
+        for piece in ("?\r", "X\n"):
+            time.sleep(0.3)
+            session.send(piece)
+        time.sleep(0.3)
+        session.send("?\n")
+        session.wait_for(is_move, seconds=PROMPT_SECONDS)
+        session.ping(2)
+        self.assertEqual(1, len([line for line in session.seen if is_move(line)]), session.seen)
+        session.close()
+
+        session = self.session()
+        for piece in ("ping 5\r", "Yping 6\n", "ping 7\n"):
+            session.send(piece)
+            time.sleep(0.3)
+        session.wait_for(lambda line: line == "pong 7")
+        self.assertIn("pong 5\rYping", session.seen)
+        self.assertEqual(["pong 5\rYping", "pong 7"], [line for line in session.seen if "pong" in line])
+        session.close()
+
+    def test_a_burst_written_with_the_move_leaves_the_poll_its_room(self):
+        # The lines written with the move wait for the status loop, however many a pipe holds,
+        # and a line typed during the search still acts at once.
+        long_line = "x" * 1023
+        four_kb, six_kb = ping_lines(4096), ping_lines(6000)
+        cases = (
+            ("three long lines and the head of a fourth", "\n".join([long_line] * 3) + "\n" + "x" * 1010,
+             ["x" * 20 + "\n"], "?", 1, ["Unknown Command: " + long_line] * 4),
+            ("4096 bytes of pings", "".join(four_kb), [], "force", 0, ["pong " + ping[5:-1] for ping in four_kb]),
+            ("6000 bytes of pings", "".join(six_kb), [], "?", 1, ["pong " + ping[5:-1] for ping in six_kb]),
+        )
+        for name, burst, later, stop, moves, replies in cases:
+            with self.subTest(name):
+                session = self.session("new", "time 30000", "otim 30000")
+                session.ping("first")
+                session.send("usermove e2e4\n" + burst)
+                for piece in later:
+                    time.sleep(0.3)
+                    session.send(piece)
+                time.sleep(0.3)
+                started = time.monotonic()
+                session.send(stop + "\n")
+                session.ping("last")
+                self.assertLess(time.monotonic() - started, PROMPT_SECONDS, "the stop was not heard")
+                self.assertEqual(moves, len([line for line in session.seen if is_move(line)]), session.seen[-5:])
+                after_move = session.seen[session.seen.index("pong first") + 1:]
+                answers = [line for line in after_move if line.startswith(("Unknown", "pong"))]
+                self.assertEqual(replies + ["pong last"], answers, "every waiting line is read, once and in order")
+                self.assertNotIn("Error '?' in main parse input!", session.seen)
+                session.close()
+
+    def test_a_carriage_return_written_with_the_move_begins_a_line_of_the_status_loop(self):
+        # The empty line it begins ends during the search, and is read after it (on Linux the
+        # carriage return is part of it, which the reply's line end hides).
+        session = self.moving_in_pieces("usermove e2e4\n\r")
+        time.sleep(0.3)
+        session.send("\n")
+        session.wait_for(is_move)
+        session.wait_for(lambda line: line == "Unknown Command: ")
+        session.close()
+
+    @unittest.skipUnless(emulated(), "on Linux a Ctrl-Z is a byte of its line")
+    def test_a_ctrl_z_written_with_the_command_ends_the_input(self):
+        for command in ("usermove e2e4", "go"):
+            with self.subTest(command):
+                session = self.session("new", "time 30000", "otim 30000")
+                session.ping(1)
+                started = time.monotonic()
+                session.send(command + "\n\x1aping 2\n")
+                session.wait_for(is_move, seconds=PROMPT_SECONDS)
+                self.assertEqual(0, session.proc.wait(timeout=PROMPT_SECONDS))
+                self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
+                self.assertNotIn("pong 2", session.seen)
+                session.close()
+
+    def test_a_line_begun_in_one_search_and_ended_in_the_next_acts_in_the_next(self):
+        # Both gos are read at once: the status loop reads nothing between the two searches.
+        session = self.session("new", "time 6000", "otim 6000")
+        session.ping(1)
+        session.send("go\ngo\n")
+        session.wait_for_thinking()
+        session.send("for")
+        session.wait_for(is_move)
+        session.wait_for_thinking()
+        session.send("ce\n")
+        session.ping(2)
+        self.assertEqual(1, len([line for line in session.seen if is_move(line)]), session.seen)
+        self.assert_no_complaint(session)
+        session.close()
+
+    def test_a_read_that_fails_ends_the_program_as_the_end_of_input_does(self):
+        # Standard input open for writing only: its first read fails. (No relay: it would read
+        # the failure as an end of its own input.)
+        with tempfile.TemporaryDirectory() as cwd, open(os.devnull, "wb") as write_only:
+            proc = subprocess.run(program_command(relayed=False), stdin=write_only, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, cwd=cwd, timeout=REPLY_SECONDS)
+        lines = [line.rstrip("\r") for line in proc.stdout.decode("latin-1").split("\n")]
+        self.assertEqual(0, proc.returncode)
+        self.assertEqual(START_BOARD, lines[-len(START_BOARD) - 1:-1], "the board print at the shutdown")
 
     @unittest.skipIf(emulated(), "Wine gives the program no terminal of its own")
     def test_end_of_input_typed_on_a_terminal_during_a_search_ends_the_program(self):

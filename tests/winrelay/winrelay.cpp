@@ -31,10 +31,13 @@ const wchar_t* programCommandLine() {
   return text;
 }
 
+// What a pipe holds: a burst that a test writes in one go reaches the program in one go.
+const DWORD PIPE_SIZE = 65536;
+
 // Copies standard input into the pipe until either ends, then closes the pipe.
 DWORD WINAPI copyInput(void*) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  char buffer[4096];
+  static char buffer[PIPE_SIZE];
   DWORD got = 0;
   while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
     DWORD put = 0;
@@ -55,7 +58,7 @@ int main() {
   }
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE pipeReadEnd;
-  if (!CreatePipe(&pipeReadEnd, &pipeWriteEnd, &inheritable, 0) ||
+  if (!CreatePipe(&pipeReadEnd, &pipeWriteEnd, &inheritable, PIPE_SIZE) ||
       !SetHandleInformation(pipeWriteEnd, HANDLE_FLAG_INHERIT, 0)) {
     fputws(L"winrelay: cannot create the pipe\n", stderr);
     return failure;
