@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/Board.h"
+#include "frontend/Files.h"
 #include "frontend/InputQueue.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
@@ -371,7 +372,7 @@ void PgnBookMaker::writeBook() {
 
 void Parser::parsePGN(char* fileName, int minPlayed, int minScore, int maxPlies, int minWeight, int winOnly) {
   allocateBook2(TABLE_CHECK);
-  FILE* pgn = fopen(fileName, "r");
+  FILE* pgn = openRegularFile(fileName, "r");
   if (!pgn) {
     printf("Could not find PGN-file %s!\n", fileName);
     releaseBook2();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "frontend/Files.h"
+
 char VAR_TB_DIR[SETTINGS_TEXT_SIZE];
 int HASHSIZE;
 
@@ -39,7 +41,7 @@ static int readSettingsLines(FILE* file) {
 void parseSettings(char* path) {
   HASHSIZE = DEFAULT_HASHSIZE;
   VAR_TB_DIR[0] = '\0';
-  FILE* file = fopen(path, "r");
+  FILE* file = openRegularFile(path, "r");
   if (file == nullptr) {
     printf("Could not find settingsfile %s!\n", path);
     return;

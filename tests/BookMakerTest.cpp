@@ -243,13 +243,16 @@ TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
 }
 
 #ifndef _WIN32
-// The new book is written beside a book that links elsewhere, here to a full disk, and
-// then takes the link's place; the file linked to is not written.
+// The new book is written beside a book that links elsewhere, and then takes the link's
+// place; the file linked to is not written.
 TEST_F(BookMakerTest, BookThatLinksElsewhereIsReplacedByTheNewBook) {
-  std::filesystem::create_symlink("/dev/full", BOOK_FILE_NAME);
+  const std::string linked = "linked";
+  writeFile("elsewhere.bin", linked);
+  std::filesystem::create_symlink("elsewhere.bin", BOOK_FILE_NAME);
   openBook();
   EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 4 posities\n");
   EXPECT_FALSE(std::filesystem::is_symlink(BOOK_FILE_NAME));
+  EXPECT_EQ(readFile("elsewhere.bin"), linked);
   EXPECT_EQ(records().size(), 4u);
   OPMOVE out[BOOK_CHOICE_LIMIT];
   const Lookup lookup = lookUp(keyAfter({}), out);
@@ -345,10 +348,8 @@ TEST_F(BookMakerTest, BadFilesLeaveTheOldBook) {
     std::string output;
   };
   const Case cases[] = {
-#ifdef _WIN32
-      {PGN_DIRECTORY, "Could not find PGN-file openings.pgn!\n"},  // Windows opens no directory
-#else
-      {PGN_DIRECTORY, loading + "Could not read PGN-file openings.pgn!\n"},  // Linux fails to read it
+      {PGN_DIRECTORY, "Could not find PGN-file openings.pgn!\n"},  // no regular file: none
+#ifndef _WIN32
       {FULL_DISK, writeFailed},
       {SIZE_LIMIT, writeFailed},
 #endif
