@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,11 +90,24 @@ TEST_F(SettingsFile, ExactReading) {
   }
 }
 
-// A line longer than the buffer is read in pieces: the rest of line 1 becomes line 2.
+// Line 2 is the file's second line however long line 1 is; the directory list keeps the
+// first SETTINGS_TEXT_SIZE - 1 characters of line 1.
 TEST_F(SettingsFile, LongFirstLine) {
-  write(std::string(SETTINGS_TEXT_SIZE - 1, 'd') + "12\n7\n");
-  EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 12\n", load());
-  EXPECT_EQ(std::string(SETTINGS_TEXT_SIZE - 1, 'd'), VAR_TB_DIR);
+  const size_t kept = SETTINGS_TEXT_SIZE - 1;
+  const struct {
+    size_t length;
+    const char* lineEnd;
+  } cases[] = {{kept - 1, "\n"}, {kept, "\n"}, {kept + 1, "\n"}, {1200, "\n"}, {5000, "\n"}, {1200, "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    write(std::string(c.length, 'd') + c.lineEnd + "16" + c.lineEnd + "7\n");
+    EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 16\n", load());
+    EXPECT_EQ(std::string(std::min(c.length, kept), 'd'), VAR_TB_DIR);
+  }
+  write(std::string(5000, 'd'));  // a file of one long line without its newline
+  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+  EXPECT_EQ(std::string(kept, 'd'), VAR_TB_DIR);
+  EXPECT_EQ(12, HASHSIZE);
 }
 
 TEST_F(SettingsFile, LongSecondLineDoesNotOverflow) {

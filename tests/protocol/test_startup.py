@@ -37,6 +37,10 @@ class SettingsFile(unittest.TestCase):
         self.assertEqual([LOADING, "hashsize: 4"], self.first_lines("\r\n4\r\n"))
         self.assertEqual([LOADING, "hashsize: 12"], self.first_lines("\r\n12\r\n"))
 
+    def test_second_line_after_a_long_first_line(self):
+        # Line 1 is read to its end, however long it is: the engine keeps its first 1023 characters.
+        self.assertEqual([LOADING, "hashsize: 16"], self.first_lines("d" * 1023 + "\n16\n"))
+
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
         run = run_engine("quit\n", settings="no-such-dir\n4\n")
