@@ -182,16 +182,16 @@ class PgnBookMaker {
   int writtenRecords(const BookBucket& bucket, OPMOVE* out);
 };
 
-// Reads the next line, or piece of a longer line, into `line`. Returns 0 at the end of the
-// file, and when the read fails (the file's error indicator then tells); `line` then holds
-// what that last read got, if anything.
+// Reads the next line, or piece of a longer line, into `line`; a last line without a newline
+// is a line too. Returns 0, with `line` empty, at the end of the file, and when the read fails
+// (the file's error indicator then tells).
 int PgnBookMaker::readLine() {
   rest = line;
   if (!fgets(line, PGN_LINE_SIZE, pgn)) {
     line[0] = '\0';
     return 0;
   }
-  return !feof(pgn);
+  return 1;
 }
 
 // Takes the next whitespace-separated token off the line; 0 when the line has none left.

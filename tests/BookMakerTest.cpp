@@ -142,6 +142,27 @@ TEST_F(BookMakerTest, NoPliesLeaveAnEmptyBookThatLookupsFindNothingIn) {
   EXPECT_EQ(lookup.printed, "Book moves: 0\n");
 }
 
+// A last line without a newline is read as one with it: the book is the same byte for byte.
+TEST_F(BookMakerTest, LastLineWithoutNewlineIsRead) {
+  const struct {
+    std::string pgn;  // ends in a newline
+    size_t records;
+  } cases[] = {
+      {"[Event \"test\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n", 4},
+      {std::string(GAME) + "[Result \"0-1\"]\n1. d4 d5 0-1\n", 6},
+      {"[Result \"1-0\"]\n1. e4 {a\ncomment} e5\n", 2},
+      {"[Result \"1-0\"]\n1. e4" + std::string(600, ' ') + "e5\n", 2},  // the line's last piece
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    const std::string output = makeBook(c.pgn);
+    const std::string withNewline = readFile(BOOK_FILE_NAME);
+    EXPECT_EQ(makeBook(c.pgn.substr(0, c.pgn.size() - 1)), output);
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), withNewline);
+    EXPECT_EQ(records().size(), c.records);
+  }
+}
+
 TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
   const std::string pgn =
       "[Result \"1-0\"]\n1. e4 {a comment\nthat spans three\nlines} e5 2. Nf3 ( 2. d4 ( 2. c4 ) ) Nc6 "
@@ -285,13 +306,13 @@ TEST_F(BookMakerTest, EndlessGameStaysWithinItsTables) {
 }
 
 TEST_F(BookMakerTest, AbsurdLinesAndTokensEndWithoutOverrun) {
-  // An endless unbalanced comment: the rest of the file is skipped up to its end, where a last
-  // line without a newline is still read as move text.
+  // An endless unbalanced comment: the rest of the file is skipped up to its end, its last
+  // line without a newline too.
   std::string pgn = "[Result \"1-0\"]\n1. e4 " + std::string(20000, '{') + " e5\n" + std::string(3000, ')') + "\n";
   pgn += std::string(5000, '[') + "\n" + std::string(100000, ' ') + "\n1... Nf6";
   makeBook(pgn);
   std::vector<OPMOVE> found = records();
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 1u);
 
   // A line of 2000 characters without a blank is read in pieces of 511: each a token the
   // reader refuses (each answered with an empty line, so the maker goes on).

@@ -82,6 +82,15 @@ class BookMakerCommands(unittest.TestCase):
         records = records_of(read_book(self, run.files["openings.bin"]))
         self.assertEqual(sorted([code("e7e5"), code("b8c6")]), sorted(r[1] for r in records))
 
+    def test_last_line_without_newline_is_read(self):
+        pgn = '[Event "good"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n'
+        books = []
+        for text in (pgn, pgn[:-1]):
+            run = run_engine("new\nmakebook 1 20\n", files={"openings.pgn": text})
+            self.assertIn("intotaal: 4 posities", run.lines, repr(text))
+            books.append(run.files["openings.bin"])
+        self.assertEqual(books[0], books[1])
+
     def test_missing_pgn_writes_nothing(self):
         lines = xboard_replies(self, "makebook 1 4 0\n")
         self.assertEqual(["Could not find PGN-file openings.pgn!"], lines)
