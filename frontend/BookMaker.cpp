@@ -372,7 +372,7 @@ void PgnBookMaker::writeBook() {
 
 void Parser::parsePGN(char* fileName, int minPlayed, int minScore, int maxPlies, int minWeight, int winOnly) {
   allocateBook2(TABLE_CHECK);
-  FILE* pgn = openRegularFile(fileName, "r");
+  FILE* pgn = openTextFile(fileName);
   if (!pgn) {
     printf("Could not find PGN-file %s!\n", fileName);
     releaseBook2();

@@ -3,6 +3,7 @@
 
 #include "frontend/Files.h"
 
+#include <cstring>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,3 +27,20 @@ FILE* openRegularFile(const char* path, const char* mode) {
   return file;
 }
 #endif
+
+namespace {
+
+const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";  // UTF-8
+const size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
+
+}  // namespace
+
+FILE* openTextFile(const char* path) {
+  FILE* file = openRegularFile(path, "r");
+  if (file == nullptr) return nullptr;
+  char start[BYTE_ORDER_MARK_SIZE];
+  if (fread(start, 1, BYTE_ORDER_MARK_SIZE, file) != BYTE_ORDER_MARK_SIZE ||
+      memcmp(start, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) != 0)
+    rewind(file);  // no mark: the text starts at the first byte
+  return file;
+}

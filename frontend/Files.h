@@ -8,3 +8,7 @@
 
 // Opens the regular file at path for reading in `mode` ("r" or "rb"); null when there is none.
 FILE* openRegularFile(const char* path, const char* mode);
+
+// Opens the regular file at path for reading as text, passing over a UTF-8 byte-order mark at
+// its start, which editors on Windows write; null when there is none.
+FILE* openTextFile(const char* path);

@@ -54,7 +54,7 @@ static int readSettingsLines(FILE* file) {
 void parseSettings(char* path) {
   HASHSIZE = DEFAULT_HASHSIZE;
   VAR_TB_DIR[0] = '\0';
-  FILE* file = openRegularFile(path, "r");
+  FILE* file = openTextFile(path);
   if (file == nullptr) {
     printf("Could not find settingsfile %s!\n", path);
     return;

@@ -163,6 +163,15 @@ TEST_F(BookMakerTest, LastLineWithoutNewlineIsRead) {
   }
 }
 
+// A UTF-8 byte-order mark at the start of the file is passed over; the book is the one made
+// without it.
+TEST_F(BookMakerTest, ByteOrderMarkAtTheStartIsPassedOver) {
+  const std::string output = makeBook(GAME);
+  const std::string withoutMark = readFile(BOOK_FILE_NAME);
+  EXPECT_EQ(makeBook("\xEF\xBB\xBF" + std::string(GAME)), output);
+  EXPECT_EQ(readFile(BOOK_FILE_NAME), withoutMark);
+}
+
 TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
   const std::string pgn =
       "[Result \"1-0\"]\n1. e4 {a comment\nthat spans three\nlines} e5 2. Nf3 ( 2. d4 ( 2. c4 ) ) Nc6 "

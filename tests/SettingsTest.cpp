@@ -41,10 +41,12 @@ TEST_F(SettingsFile, Missing) {
 }
 
 TEST_F(SettingsFile, Empty) {
-  write("");
-  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
-  EXPECT_EQ(12, HASHSIZE);
-  EXPECT_STREQ("", VAR_TB_DIR);
+  for (const char* content : {"", "\xEF\xBB\xBF"}) {  // a byte-order mark alone is empty too
+    write(content);
+    EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+    EXPECT_EQ(12, HASHSIZE);
+    EXPECT_STREQ("", VAR_TB_DIR);
+  }
 }
 
 TEST_F(SettingsFile, OneLine) {
@@ -80,6 +82,8 @@ TEST_F(SettingsFile, ExactReading) {
       {"tb\r\n12\r", "tb", 12},
       {"tb\n1\r2\n", "tb", 1},
       {"tb\n1\t\n", "tb", -29},      // other control characters still count as digits
+      {"\xEF\xBB\xBF/tb\n16\n", "/tb", 16},  // a UTF-8 byte-order mark at the start is passed over
+      {"\xEF\xBB/tb\n16\n", "", 16},        // two bytes of it are no mark
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);

@@ -41,6 +41,11 @@ class SettingsFile(unittest.TestCase):
         # Line 1 is read to its end, however long it is: the engine keeps its first 1023 characters.
         self.assertEqual([LOADING, "hashsize: 16"], self.first_lines("d" * 1023 + "\n16\n"))
 
+    def test_byte_order_mark_at_the_start_is_passed_over(self):
+        run = run_engine("quit\n", settings=b"\xef\xbb\xbfno-such-dir\n4\n")
+        self.assertEqual([LOADING, "hashsize: 4"], run.lines[:2])
+        self.assertIn("No Tablebases found in no-such-dir", run.lines)
+
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
         run = run_engine("quit\n", settings="no-such-dir\n4\n")
