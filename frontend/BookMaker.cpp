@@ -180,6 +180,7 @@ class PgnBookMaker {
   int recordMove(char* san);
   void countMove(BookBucket& bucket, uint64_t key, short move);
   int writtenRecords(const BookBucket& bucket, OPMOVE* out);
+  int keepsARecord();
 };
 
 // Reads the next line, or piece of a longer line, into `line`; a last line without a newline
@@ -348,8 +349,21 @@ int PgnBookMaker::writtenRecords(const BookBucket& bucket, OPMOVE* out) {
   return count;
 }
 
+// 1 when a record of the table goes into the book.
+int PgnBookMaker::keepsARecord() {
+  OPMOVE records[BUCKET_WRITE_LIMIT];
+  for (int k = 0; k < BOOK_BUCKETS; k++)
+    if (Book2[k].count > 0 && writtenRecords(Book2[k], records) > 0) return 1;
+  return 0;
+}
+
+// A book without a position would take the place of the old book for nothing: none is written.
 void PgnBookMaker::writeBook() {
   printf("got here!\n");
+  if (!keepsARecord()) {
+    printf("No positions to write, %s is left as it was!\n", BOOK_FILE_NAME);
+    return;
+  }
   FILE* book = createBookFile();
   if (!book) return;
   P.bookOutputFile = book;

@@ -88,7 +88,6 @@ TEST_F(BookMakerTest, WeightsAreSharesInThousandthsAndFiltersDropRecords) {
       {Filters{0, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1), record(start, codeOf("d2d4"), 333, -1)}},
       {Filters{2, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
       {Filters{0, 1, 400, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
-      {Filters{0, 1, 667, 0, 0}, {}},
       // With a least score the results are summed: e4 scored 2 of 2, d4 -1 of 1.
       {Filters{0, 1, 0, 0, 100}, {record(start, codeOf("e2e4"), 666, 2)}},
       {Filters{0, 1, 0, 0, -100}, {record(start, codeOf("e2e4"), 666, 2), record(start, codeOf("d2d4"), 333, -1)}},
@@ -118,7 +117,9 @@ TEST_F(BookMakerTest, WinBookRecordsOnlyTheWinnersMoves) {
   const Case cases[] = {{"1-0", {"e2e4", "g1f3"}}, {"0-1", {"e7e5", "b8c6"}}, {"1/2-1/2", {}}, {"*", {}}};
   for (const Case& c : cases) {
     const std::string result = c.result;
+    std::filesystem::remove(BOOK_FILE_NAME);
     makeBook("[Result \"" + result + "\"]\n1. e4 e5 2. Nf3 Nc6 " + result + "\n", Filters{0, 10, 0, 1, 0});
+    EXPECT_EQ(exists(BOOK_FILE_NAME), !c.recorded.empty()) << "no book without a position";
     std::vector<int> moves;
     for (const OPMOVE& r : records()) moves.push_back(r.move);
     std::vector<int> expected;
@@ -130,16 +131,39 @@ TEST_F(BookMakerTest, WinBookRecordsOnlyTheWinnersMoves) {
   }
 }
 
-TEST_F(BookMakerTest, NoPliesLeaveAnEmptyBookThatLookupsFindNothingIn) {
-  EXPECT_EQ(makeBook(GAME, Filters{0, 0, 0, 0, 0}),
-            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
-  ASSERT_TRUE(exists(BOOK_FILE_NAME));
-  EXPECT_EQ(readFile(BOOK_FILE_NAME), "");
-  openBook();
-  OPMOVE out[BOOK_CHOICE_LIMIT];
-  const Lookup lookup = lookUp(keyAfter({}), out);
-  EXPECT_EQ(lookup.count, 0);
-  EXPECT_EQ(lookup.printed, "Book moves: 0\n");
+const std::string NO_POSITIONS = "got here!\nNo positions to write, openings.bin is left as it was!\n";
+
+// A run that gives the book no position writes no book: the old one stays, also for lookups.
+TEST_F(BookMakerTest, RunWithoutAPositionLeavesTheOldBook) {
+  const uint64_t start = keyAfter({});
+  const Bytes oldBook = bookImage({{bookBucketOf(start), {record(start, codeOf("d2d4"), 1000)}}});
+  const std::string drawn = "[Result \"1/2-1/2\"]\n1. e4 e5 1/2-1/2\n";
+  const struct {
+    std::string pgn;
+    Filters filters;
+  } cases[] = {
+      {"", Filters()},
+      {"\xEF\xBB\xBF", Filters()},                                       // a byte-order mark alone
+      {GAME, Filters{0, 0, 0, 0, 0}},                                     // no plies
+      {drawn + drawn, Filters{0, 10, 0, 1, 0}},                           // a win book of draws
+      {GAME, Filters{2, 10, 0, 0, 0}},                                    // played too seldom
+      {"[Result \"1-0\"]\n1. e4 1-0\n[Result \"0-1\"]\n1. d4 0-1\n", Filters{0, 1, 667, 0, 0}},  // too light
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    writeFile(BOOK_FILE_NAME, oldBook);
+    openBook();
+    const std::string output = makeBook(c.pgn, c.filters);
+    EXPECT_EQ(output.substr(0, 31), "Loading PGN-file openings.pgn!\n");
+    ASSERT_GE(output.size(), NO_POSITIONS.size());
+    EXPECT_EQ(output.substr(output.size() - NO_POSITIONS.size()), NO_POSITIONS);
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), std::string(oldBook.begin(), oldBook.end()));
+    EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
+    OPMOVE out[BOOK_CHOICE_LIMIT];
+    const Lookup lookup = lookUp(start, out);
+    EXPECT_EQ(lookup.count, 1);
+    O.freeOpenings();
+  }
 }
 
 // A last line without a newline is read as one with it: the book is the same byte for byte.
@@ -209,7 +233,7 @@ TEST_F(BookMakerTest, OnlyBracesAndParenthesesStartSkipping) {
 TEST_F(BookMakerTest, TagsSetUpGames) {
   // A game from a set-up position records nothing; an unknown result is named.
   EXPECT_EQ(makeBook("[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n1. e4 1-0\n"),
-            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
+            "Loading PGN-file openings.pgn!\n" + NO_POSITIONS);
   EXPECT_TRUE(book().empty());
   EXPECT_EQ(makeBook("[Result \"1-0 \"]\n1. e4 *\n[Result]\n[Result \"0-1\n1... d5\n"),
             "Loading PGN-file openings.pgn!\nno valid result: 1-0 \n" + MAKER_END + "intotaal: 2 posities\n");
