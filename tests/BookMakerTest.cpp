@@ -242,17 +242,22 @@ TEST_F(BookMakerTest, TagsSetUpGames) {
   EXPECT_EQ(G.moveCount, 2);
 }
 
+// Only "quit" in lower case, alone on its line, stops the maker: any other answer lets it go on.
 TEST_F(BookMakerTest, RefusedMoveAnsweredWithALineIsRecordedAsMoveZero) {
-  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), "\n");
-  EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
-  const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
-  const std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 500, -1),
-                                        record(afterE4, codeOf("g8f6"), 500, 1)};
-  std::vector<OPMOVE> found = records();
-  std::stable_sort(found.begin(), found.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
-  std::vector<OPMOVE> sorted = expected;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
-  EXPECT_EQ(recordsText(found), recordsText(sorted));
+  for (const char* answer : {"\n", "QUIT\n", "quit \n", " quit\n"}) {
+    SCOPED_TRACE(answer);
+    const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), answer);
+    EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
+    const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
+    const std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 500, -1),
+                                          record(afterE4, codeOf("g8f6"), 500, 1)};
+    std::vector<OPMOVE> found = records();
+    const auto byKey = [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; };
+    std::stable_sort(found.begin(), found.end(), byKey);
+    std::vector<OPMOVE> sorted = expected;
+    std::stable_sort(sorted.begin(), sorted.end(), byKey);
+    EXPECT_EQ(recordsText(found), recordsText(sorted));
+  }
 }
 
 // "quit", or the end of input where an answer was awaited, ends the maker.
