@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/Board.h"
+#include "frontend/Files.h"
 #include "frontend/InputQueue.h"
 #include "frontend/Opening.h"
 #include "frontend/Parser.h"
@@ -179,18 +180,19 @@ class PgnBookMaker {
   int recordMove(char* san);
   void countMove(BookBucket& bucket, uint64_t key, short move);
   int writtenRecords(const BookBucket& bucket, OPMOVE* out);
+  int keepsARecord();
 };
 
-// Reads the next line, or piece of a longer line, into `line`. Returns 0 at the end of the
-// file, and when the read fails (the file's error indicator then tells); `line` then holds
-// what that last read got, if anything.
+// Reads the next line, or piece of a longer line, into `line`; a last line without a newline
+// is a line too. Returns 0, with `line` empty, at the end of the file, and when the read fails
+// (the file's error indicator then tells).
 int PgnBookMaker::readLine() {
   rest = line;
   if (!fgets(line, PGN_LINE_SIZE, pgn)) {
     line[0] = '\0';
     return 0;
   }
-  return !feof(pgn);
+  return 1;
 }
 
 // Takes the next whitespace-separated token off the line; 0 when the line has none left.
@@ -347,8 +349,21 @@ int PgnBookMaker::writtenRecords(const BookBucket& bucket, OPMOVE* out) {
   return count;
 }
 
+// 1 when a record of the table goes into the book.
+int PgnBookMaker::keepsARecord() {
+  OPMOVE records[BUCKET_WRITE_LIMIT];
+  for (int k = 0; k < BOOK_BUCKETS; k++)
+    if (Book2[k].count > 0 && writtenRecords(Book2[k], records) > 0) return 1;
+  return 0;
+}
+
+// A book without a position would take the place of the old book for nothing: none is written.
 void PgnBookMaker::writeBook() {
   printf("got here!\n");
+  if (!keepsARecord()) {
+    printf("No positions to write, %s is left as it was!\n", BOOK_FILE_NAME);
+    return;
+  }
   FILE* book = createBookFile();
   if (!book) return;
   P.bookOutputFile = book;
@@ -371,7 +386,7 @@ void PgnBookMaker::writeBook() {
 
 void Parser::parsePGN(char* fileName, int minPlayed, int minScore, int maxPlies, int minWeight, int winOnly) {
   allocateBook2(TABLE_CHECK);
-  FILE* pgn = fopen(fileName, "r");
+  FILE* pgn = openTextFile(fileName);
   if (!pgn) {
     printf("Could not find PGN-file %s!\n", fileName);
     releaseBook2();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "board/Board.h"
+#include "frontend/Files.h"
 
 Opening O;
 
@@ -18,7 +19,7 @@ int readWord(FILE* file, long offset, uint32_t* word) {
 // The book is read without a buffer: every lookup reads the file as it is now, also after a
 // book maker has rewritten it.
 FILE* openBookFile() {
-  FILE* book = fopen(BOOK_FILE_NAME, "rb");
+  FILE* book = openRegularFile(BOOK_FILE_NAME, "rb");
   if (book) setvbuf(book, nullptr, _IONBF, 0);
   return book;
 }

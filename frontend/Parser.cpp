@@ -116,10 +116,24 @@ static void setLevel(int count) {
   if (count > 3) G.setLevelExtra(P.str2int(words[3]));
 }
 
-// Builds "openings.bin" from "openings.pgn"; winOnly keeps only the winners' moves.
+// A whole number written in digits, as the book makers take their numbers.
+static int isWholeNumber(const char* word) { return word[0] != '\0' && word[strspn(word, "0123456789")] == '\0'; }
+
+// The games and plies of a book maker's line, and its weight when it is given, are whole numbers.
+static int bookMakerWordsFit() {
+  return isWholeNumber(words[1]) && isWholeNumber(words[2]) && (words[3][0] == '\0' || isWholeNumber(words[3]));
+}
+
+// Builds "openings.bin" from "openings.pgn"; winOnly keeps only the winners' moves. A missing
+// weight counts 0; a line whose numbers do not fit is refused, and nothing is read or written.
 // The game record keeps the plies of the last game read, which are not the board's.
 static int makeBook(int winOnly) {
   static char pgnFile[] = "openings.pgn";
+  if (!bookMakerWordsFit()) {
+    printf("Usage: %s <games> <plies> [<weight>], each a whole number in digits; nothing done\n",
+           winOnly ? "makewinbook" : "makebook");
+    return Waiting;
+  }
   P.parsePGN(pgnFile, P.str2int(words[1]), 0, P.str2int(words[2]), P.str2int(words[3]), winOnly);
   B.setupBoard(START_POSITION);
   P.retractLimit = G.moveCount;

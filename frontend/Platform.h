@@ -2,7 +2,7 @@
 
 // Everything that differs between the Linux and the Windows build of the engine,
 // apart from the input poll's two bodies in frontend/InputPoll.cpp, the opening of
-// a table file in search/Tablebase.cpp and the huge pages of the transposition tables
+// the files read in frontend/Files.cpp and the huge pages of the transposition tables
 // in board/HashTable.cpp.
 //
 // Differences that need no code of ours:

@@ -4,10 +4,6 @@
 #include "search/Tablebase.h"
 
 #include <sys/types.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
 
 #include <array>
 #include <cstdio>
@@ -15,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frontend/Files.h"
 #include "frontend/Platform.h"
 
 namespace {
@@ -193,23 +190,7 @@ void writeName(const SideMen& stronger, const SideMen& weaker, int side, char* n
 
 // Opens a table file for reading; null when there is none. Only a regular file is a table:
 // a directory, a FIFO or a device of the name is passed over like a missing file.
-#ifdef _WIN32
-// The Windows runtime opens no directory, and a table name is no device name.
-FILE* openTableFile(const char* path) { return fopen(path, "rb"); }
-#else
-// The open does not wait for a FIFO's writer; the descriptor itself is then asked what it is.
-FILE* openTableFile(const char* path) {
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK);
-  if (descriptor < 0) return nullptr;
-  struct stat status;
-  FILE* file = nullptr;
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
-    file = fdopen(descriptor, "rb");
-  if (file == nullptr) close(descriptor);
-  return file;
-}
-#endif
+FILE* openTableFile(const char* path) { return openRegularFile(path, "rb"); }
 
 void stopOn(const char* problem, const char* path) {
   printf("*** %s tablebase file %s\n", problem, path);

@@ -58,8 +58,10 @@ typedef uint64_t (*TbIndexFunction)(const unsigned* white, const unsigned* black
 
 // Forgets the tables found before and the cache, then registers the table files found in
 // the listed directories (separated as TABLEBASE_PATH_SEPARATORS in frontend/Platform.h says).
-// Returns the largest number of men among the tables found, 0 for none. A damaged or
-// unreadable table file ends the program with status 1 after a message beginning "*** ".
+// Returns the largest number of men among the tables found, 0 for none. A table file that
+// cannot be opened (one the engine may not read, say) or that is no regular file is passed
+// over as missing. An opened table file of the wrong size, or one whose read fails, ends the
+// program with status 1 after a message beginning "*** ".
 int IInitializeTb(const char* directories);
 
 // Closes the open table files, takes the block of `size` bytes as the cache (size / 8260

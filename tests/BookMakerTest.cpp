@@ -88,7 +88,6 @@ TEST_F(BookMakerTest, WeightsAreSharesInThousandthsAndFiltersDropRecords) {
       {Filters{0, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1), record(start, codeOf("d2d4"), 333, -1)}},
       {Filters{2, 1, 0, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
       {Filters{0, 1, 400, 0, 0}, {record(start, codeOf("e2e4"), 666, 1)}},
-      {Filters{0, 1, 667, 0, 0}, {}},
       // With a least score the results are summed: e4 scored 2 of 2, d4 -1 of 1.
       {Filters{0, 1, 0, 0, 100}, {record(start, codeOf("e2e4"), 666, 2)}},
       {Filters{0, 1, 0, 0, -100}, {record(start, codeOf("e2e4"), 666, 2), record(start, codeOf("d2d4"), 333, -1)}},
@@ -118,7 +117,9 @@ TEST_F(BookMakerTest, WinBookRecordsOnlyTheWinnersMoves) {
   const Case cases[] = {{"1-0", {"e2e4", "g1f3"}}, {"0-1", {"e7e5", "b8c6"}}, {"1/2-1/2", {}}, {"*", {}}};
   for (const Case& c : cases) {
     const std::string result = c.result;
+    std::filesystem::remove(BOOK_FILE_NAME);
     makeBook("[Result \"" + result + "\"]\n1. e4 e5 2. Nf3 Nc6 " + result + "\n", Filters{0, 10, 0, 1, 0});
+    EXPECT_EQ(exists(BOOK_FILE_NAME), !c.recorded.empty()) << "no book without a position";
     std::vector<int> moves;
     for (const OPMOVE& r : records()) moves.push_back(r.move);
     std::vector<int> expected;
@@ -130,16 +131,69 @@ TEST_F(BookMakerTest, WinBookRecordsOnlyTheWinnersMoves) {
   }
 }
 
-TEST_F(BookMakerTest, NoPliesLeaveAnEmptyBookThatLookupsFindNothingIn) {
-  EXPECT_EQ(makeBook(GAME, Filters{0, 0, 0, 0, 0}),
-            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
-  ASSERT_TRUE(exists(BOOK_FILE_NAME));
-  EXPECT_EQ(readFile(BOOK_FILE_NAME), "");
-  openBook();
-  OPMOVE out[BOOK_CHOICE_LIMIT];
-  const Lookup lookup = lookUp(keyAfter({}), out);
-  EXPECT_EQ(lookup.count, 0);
-  EXPECT_EQ(lookup.printed, "Book moves: 0\n");
+const std::string NO_POSITIONS = "got here!\nNo positions to write, openings.bin is left as it was!\n";
+
+// A run that gives the book no position writes no book: the old one stays, also for lookups.
+TEST_F(BookMakerTest, RunWithoutAPositionLeavesTheOldBook) {
+  const uint64_t start = keyAfter({});
+  const Bytes oldBook = bookImage({{bookBucketOf(start), {record(start, codeOf("d2d4"), 1000)}}});
+  const std::string drawn = "[Result \"1/2-1/2\"]\n1. e4 e5 1/2-1/2\n";
+  const struct {
+    std::string pgn;
+    Filters filters;
+  } cases[] = {
+      {"", Filters()},
+      {"\xEF\xBB\xBF", Filters()},                                       // a byte-order mark alone
+      {GAME, Filters{0, 0, 0, 0, 0}},                                     // no plies
+      {drawn + drawn, Filters{0, 10, 0, 1, 0}},                           // a win book of draws
+      {GAME, Filters{2, 10, 0, 0, 0}},                                    // played too seldom
+      {"[Result \"1-0\"]\n1. e4 1-0\n[Result \"0-1\"]\n1. d4 0-1\n", Filters{0, 1, 667, 0, 0}},  // too light
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    writeFile(BOOK_FILE_NAME, oldBook);
+    openBook();
+    const std::string output = makeBook(c.pgn, c.filters);
+    EXPECT_EQ(output.substr(0, 31), "Loading PGN-file openings.pgn!\n");
+    ASSERT_GE(output.size(), NO_POSITIONS.size());
+    EXPECT_EQ(output.substr(output.size() - NO_POSITIONS.size()), NO_POSITIONS);
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), std::string(oldBook.begin(), oldBook.end()));
+    EXPECT_FALSE(exists(BOOK_TEMPORARY_NAME));
+    OPMOVE out[BOOK_CHOICE_LIMIT];
+    const Lookup lookup = lookUp(start, out);
+    EXPECT_EQ(lookup.count, 1);
+    O.freeOpenings();
+  }
+}
+
+// A last line without a newline is read as one with it: the book is the same byte for byte.
+TEST_F(BookMakerTest, LastLineWithoutNewlineIsRead) {
+  const struct {
+    std::string pgn;  // ends in a newline
+    size_t records;
+  } cases[] = {
+      {"[Event \"test\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n", 4},
+      {std::string(GAME) + "[Result \"0-1\"]\n1. d4 d5 0-1\n", 6},
+      {"[Result \"1-0\"]\n1. e4 {a\ncomment} e5\n", 2},
+      {"[Result \"1-0\"]\n1. e4" + std::string(600, ' ') + "e5\n", 2},  // the line's last piece
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    const std::string output = makeBook(c.pgn);
+    const std::string withNewline = readFile(BOOK_FILE_NAME);
+    EXPECT_EQ(makeBook(c.pgn.substr(0, c.pgn.size() - 1)), output);
+    EXPECT_EQ(readFile(BOOK_FILE_NAME), withNewline);
+    EXPECT_EQ(records().size(), c.records);
+  }
+}
+
+// A UTF-8 byte-order mark at the start of the file is passed over; the book is the one made
+// without it.
+TEST_F(BookMakerTest, ByteOrderMarkAtTheStartIsPassedOver) {
+  const std::string output = makeBook(GAME);
+  const std::string withoutMark = readFile(BOOK_FILE_NAME);
+  EXPECT_EQ(makeBook("\xEF\xBB\xBF" + std::string(GAME)), output);
+  EXPECT_EQ(readFile(BOOK_FILE_NAME), withoutMark);
 }
 
 TEST_F(BookMakerTest, CommentsAndVariationsAreSkippedWhole) {
@@ -179,7 +233,7 @@ TEST_F(BookMakerTest, OnlyBracesAndParenthesesStartSkipping) {
 TEST_F(BookMakerTest, TagsSetUpGames) {
   // A game from a set-up position records nothing; an unknown result is named.
   EXPECT_EQ(makeBook("[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n1. e4 1-0\n"),
-            "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 0 posities\n");
+            "Loading PGN-file openings.pgn!\n" + NO_POSITIONS);
   EXPECT_TRUE(book().empty());
   EXPECT_EQ(makeBook("[Result \"1-0 \"]\n1. e4 *\n[Result]\n[Result \"0-1\n1... d5\n"),
             "Loading PGN-file openings.pgn!\nno valid result: 1-0 \n" + MAKER_END + "intotaal: 2 posities\n");
@@ -188,17 +242,22 @@ TEST_F(BookMakerTest, TagsSetUpGames) {
   EXPECT_EQ(G.moveCount, 2);
 }
 
+// Only "quit" in lower case, alone on its line, stops the maker: any other answer lets it go on.
 TEST_F(BookMakerTest, RefusedMoveAnsweredWithALineIsRecordedAsMoveZero) {
-  const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), "\n");
-  EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
-  const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
-  const std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 500, -1),
-                                        record(afterE4, codeOf("g8f6"), 500, 1)};
-  std::vector<OPMOVE> found = records();
-  std::stable_sort(found.begin(), found.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
-  std::vector<OPMOVE> sorted = expected;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; });
-  EXPECT_EQ(recordsText(found), recordsText(sorted));
+  for (const char* answer : {"\n", "QUIT\n", "quit \n", " quit\n"}) {
+    SCOPED_TRACE(answer);
+    const std::string output = makeBook("[Result \"1-0\"]\n1. e4 Ke5 Nf6 1-0\n", Filters(), answer);
+    EXPECT_NE(output.find("Illegal move (impossible move): Ke5\n"), std::string::npos);
+    const uint64_t start = keyAfter({}), afterE4 = keyAfter({"e2e4"});
+    const std::vector<OPMOVE> expected = {record(start, codeOf("e2e4"), 1000, 1), record(afterE4, 0, 500, -1),
+                                          record(afterE4, codeOf("g8f6"), 500, 1)};
+    std::vector<OPMOVE> found = records();
+    const auto byKey = [](const OPMOVE& a, const OPMOVE& b) { return a.keyLow < b.keyLow; };
+    std::stable_sort(found.begin(), found.end(), byKey);
+    std::vector<OPMOVE> sorted = expected;
+    std::stable_sort(sorted.begin(), sorted.end(), byKey);
+    EXPECT_EQ(recordsText(found), recordsText(sorted));
+  }
 }
 
 // "quit", or the end of input where an answer was awaited, ends the maker.
@@ -243,13 +302,16 @@ TEST_F(BookMakerTest, MakerWritesTheBookThatIsOpenForLookups) {
 }
 
 #ifndef _WIN32
-// The new book is written beside a book that links elsewhere, here to a full disk, and
-// then takes the link's place; the file linked to is not written.
+// The new book is written beside a book that links elsewhere, and then takes the link's
+// place; the file linked to is not written.
 TEST_F(BookMakerTest, BookThatLinksElsewhereIsReplacedByTheNewBook) {
-  std::filesystem::create_symlink("/dev/full", BOOK_FILE_NAME);
+  const std::string linked = "linked";
+  writeFile("elsewhere.bin", linked);
+  std::filesystem::create_symlink("elsewhere.bin", BOOK_FILE_NAME);
   openBook();
   EXPECT_EQ(makeBook(GAME), "Loading PGN-file openings.pgn!\n" + MAKER_END + "intotaal: 4 posities\n");
   EXPECT_FALSE(std::filesystem::is_symlink(BOOK_FILE_NAME));
+  EXPECT_EQ(readFile("elsewhere.bin"), linked);
   EXPECT_EQ(records().size(), 4u);
   OPMOVE out[BOOK_CHOICE_LIMIT];
   const Lookup lookup = lookUp(keyAfter({}), out);
@@ -282,13 +344,13 @@ TEST_F(BookMakerTest, EndlessGameStaysWithinItsTables) {
 }
 
 TEST_F(BookMakerTest, AbsurdLinesAndTokensEndWithoutOverrun) {
-  // An endless unbalanced comment: the rest of the file is skipped up to its end, where a last
-  // line without a newline is still read as move text.
+  // An endless unbalanced comment: the rest of the file is skipped up to its end, its last
+  // line without a newline too.
   std::string pgn = "[Result \"1-0\"]\n1. e4 " + std::string(20000, '{') + " e5\n" + std::string(3000, ')') + "\n";
   pgn += std::string(5000, '[') + "\n" + std::string(100000, ' ') + "\n1... Nf6";
   makeBook(pgn);
   std::vector<OPMOVE> found = records();
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 1u);
 
   // A line of 2000 characters without a blank is read in pieces of 511: each a token the
   // reader refuses (each answered with an empty line, so the maker goes on).
@@ -345,10 +407,8 @@ TEST_F(BookMakerTest, BadFilesLeaveTheOldBook) {
     std::string output;
   };
   const Case cases[] = {
-#ifdef _WIN32
-      {PGN_DIRECTORY, "Could not find PGN-file openings.pgn!\n"},  // Windows opens no directory
-#else
-      {PGN_DIRECTORY, loading + "Could not read PGN-file openings.pgn!\n"},  // Linux fails to read it
+      {PGN_DIRECTORY, "Could not find PGN-file openings.pgn!\n"},  // no regular file: none
+#ifndef _WIN32
       {FULL_DISK, writeFailed},
       {SIZE_LIMIT, writeFailed},
 #endif

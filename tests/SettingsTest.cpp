@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,10 +41,12 @@ TEST_F(SettingsFile, Missing) {
 }
 
 TEST_F(SettingsFile, Empty) {
-  write("");
-  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
-  EXPECT_EQ(12, HASHSIZE);
-  EXPECT_STREQ("", VAR_TB_DIR);
+  for (const char* content : {"", "\xEF\xBB\xBF"}) {  // a byte-order mark alone is empty too
+    write(content);
+    EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+    EXPECT_EQ(12, HASHSIZE);
+    EXPECT_STREQ("", VAR_TB_DIR);
+  }
 }
 
 TEST_F(SettingsFile, OneLine) {
@@ -79,6 +82,8 @@ TEST_F(SettingsFile, ExactReading) {
       {"tb\r\n12\r", "tb", 12},
       {"tb\n1\r2\n", "tb", 1},
       {"tb\n1\t\n", "tb", -29},      // other control characters still count as digits
+      {"\xEF\xBB\xBF/tb\n16\n", "/tb", 16},  // a UTF-8 byte-order mark at the start is passed over
+      {"\xEF\xBB/tb\n16\n", "", 16},        // two bytes of it are no mark
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -89,11 +94,24 @@ TEST_F(SettingsFile, ExactReading) {
   }
 }
 
-// A line longer than the buffer is read in pieces: the rest of line 1 becomes line 2.
+// Line 2 is the file's second line however long line 1 is; the directory list keeps the
+// first SETTINGS_TEXT_SIZE - 1 characters of line 1.
 TEST_F(SettingsFile, LongFirstLine) {
-  write(std::string(SETTINGS_TEXT_SIZE - 1, 'd') + "12\n7\n");
-  EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 12\n", load());
-  EXPECT_EQ(std::string(SETTINGS_TEXT_SIZE - 1, 'd'), VAR_TB_DIR);
+  const size_t kept = SETTINGS_TEXT_SIZE - 1;
+  const struct {
+    size_t length;
+    const char* lineEnd;
+  } cases[] = {{kept - 1, "\n"}, {kept, "\n"}, {kept + 1, "\n"}, {1200, "\n"}, {5000, "\n"}, {1200, "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    write(std::string(c.length, 'd') + c.lineEnd + "16" + c.lineEnd + "7\n");
+    EXPECT_EQ("Loading settingsfile " + path + "!\nhashsize: 16\n", load());
+    EXPECT_EQ(std::string(std::min(c.length, kept), 'd'), VAR_TB_DIR);
+  }
+  write(std::string(5000, 'd'));  // a file of one long line without its newline
+  EXPECT_EQ("Loading settingsfile " + path + "!\nError loading settingsfile " + path + "!\n", load());
+  EXPECT_EQ(std::string(kept, 'd'), VAR_TB_DIR);
+  EXPECT_EQ(12, HASHSIZE);
 }
 
 TEST_F(SettingsFile, LongSecondLineDoesNotOverflow) {

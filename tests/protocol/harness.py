@@ -58,7 +58,10 @@ def run_engine(commands, settings=None, files=None, timeout=TIMEOUT_SECONDS):
     """Starts the engine, feeds it `commands` (text or bytes) and waits for it to end.
 
     `settings` is the content of Brenvalor.ini (text or bytes), or None for no
-    settings file; `files` maps further file names to their contents.
+    settings file; `files` maps further file names to their contents. A content
+    may also be a function that makes the entry at the path it is given, say a
+    FIFO (os.mkfifo) or a directory (os.mkdir). The run's files are the regular
+    files that the working directory holds at the end.
     """
     for _ in range(WINE_START_ATTEMPTS if emulated() else 1):
         run = _run_once(commands, settings, files, timeout)
@@ -74,7 +77,11 @@ def _run_once(commands, settings, files, timeout):
         if settings is not None:
             given[SETTINGS_FILE] = settings
         for name, content in given.items():
-            with open(os.path.join(cwd, name), "wb") as f:
+            path = os.path.join(cwd, name)
+            if callable(content):
+                content(path)
+                continue
+            with open(path, "wb") as f:
                 f.write(content.encode("latin-1") if isinstance(content, str) else content)
         env = dict(os.environ)
         env.setdefault("WINEDEBUG", "-all")
@@ -83,7 +90,10 @@ def _run_once(commands, settings, files, timeout):
                               stderr=subprocess.DEVNULL, cwd=cwd, env=env, timeout=timeout)
         found = {}
         for name in os.listdir(cwd):
-            with open(os.path.join(cwd, name), "rb") as f:
+            path = os.path.join(cwd, name)
+            if not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
                 found[name] = f.read()
         return Run(proc.returncode, proc.stdout, found)
 

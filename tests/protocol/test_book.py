@@ -4,7 +4,7 @@ from "openings.pgn" in the working directory, and the engine plays its book move
 import struct
 import unittest
 
-from harness import START_BOARD, run_engine, xboard_replies
+from harness import START_BOARD, emulated, run_engine, xboard_replies
 
 INDEX_BYTES = 131072
 GAME = '[Event "book"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
@@ -82,6 +82,15 @@ class BookMakerCommands(unittest.TestCase):
         records = records_of(read_book(self, run.files["openings.bin"]))
         self.assertEqual(sorted([code("e7e5"), code("b8c6")]), sorted(r[1] for r in records))
 
+    def test_last_line_without_newline_is_read(self):
+        pgn = '[Event "good"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n'
+        books = []
+        for text in (pgn, pgn[:-1]):
+            run = run_engine("new\nmakebook 1 20\n", files={"openings.pgn": text})
+            self.assertIn("intotaal: 4 posities", run.lines, repr(text))
+            books.append(run.files["openings.bin"])
+        self.assertEqual(books[0], books[1])
+
     def test_missing_pgn_writes_nothing(self):
         lines = xboard_replies(self, "makebook 1 4 0\n")
         self.assertEqual(["Could not find PGN-file openings.pgn!"], lines)
@@ -134,6 +143,49 @@ class BookMakerCommands(unittest.TestCase):
         for commands in ["makebook 1 1000 0\nxboard\nping 1\n", "xboard\nmakebook 0 100000 0\nping 1\n"]:
             run = run_engine(commands, files={"openings.pgn": pgn})
             self.assertEqual(0, run.returncode, commands)
+
+
+class BookMakerLinesThatMakeNoBook(unittest.TestCase):
+    """A good book stands beside the PGN file; a book maker line that cannot give a book leaves it."""
+
+    PGN = '[Event "good"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n'
+
+    def check_book_kept(self, line, reply, pgn=PGN):
+        book = good_book()
+        run = run_engine("new\n" + line + "ping 1\n", files={"openings.pgn": pgn, "openings.bin": book},
+                         timeout=30)
+        self.assertEqual(0, run.returncode)
+        self.assertIn(reply, run.lines)
+        self.assertEqual(book, run.files["openings.bin"])
+        self.assertNotIn("openings.bin.tmp", run.files)
+        self.assertIn("pong 1", run.lines)
+        return run.lines
+
+    def test_numbers_not_in_digits_are_refused(self):
+        lines = ["makebook\n", "makebook 1\n", "makebook 1 -20 0\n", "makebook 1 20.5 0\n", "makebook x 20\n",
+                 "makebook 1 20 0.5\n", "makebook 1 20 -1\n", "makebook +1 20\n", "makewinbook 1 20 abc\n"]
+        if not emulated():  # the Windows build drops the carriage return of a CR LF
+            lines += ["makebook 1 20\r\n", "makebook 1 20 0\r\n"]
+        for line in lines:
+            with self.subTest(line):
+                maker = line.split()[0]
+                usage = "Usage: %s <games> <plies> [<weight>], each a whole number in digits; nothing done" % maker
+                replies = self.check_book_kept(line, usage)
+                self.assertNotIn("Loading PGN-file openings.pgn!", replies)
+
+    def test_run_without_a_position_writes_no_book(self):
+        drawn = '[Result "1/2-1/2"]\n\n1. e4 e5 2. Nf3 Nc6 1/2-1/2\n'
+        for line, pgn in [("makebook 1 0 0\n", self.PGN), ("makebook 1 20\n", ""),
+                          ("makewinbook 1 20 0\n", drawn), ("makebook 2 20 0\n", self.PGN)]:
+            with self.subTest(line=line, pgn=pgn):
+                replies = self.check_book_kept(line, "No positions to write, openings.bin is left as it was!", pgn)
+                self.assertNotIn("intotaal: 0 posities", replies)
+
+    def test_missing_weight_counts_zero(self):
+        run = run_engine("new\nmakebook 1 20\n", files={"openings.pgn": self.PGN})
+        self.assertIn("intotaal: 4 posities", run.lines)
+        self.assertEqual(run_engine("new\nmakebook 1 20 0\n", files={"openings.pgn": self.PGN}).files["openings.bin"],
+                         run.files["openings.bin"])
 
 
 class BookMoves(unittest.TestCase):

@@ -1,9 +1,10 @@
 """Start-up, the settings file, the one-time set-up, the status loop's reads and the shutdown."""
 
+import os
 import unittest
 
 from harness import (FEATURE_DONE, FEATURES, NO_SETTINGS, SETUP_MESSAGES, START_BOARD,
-                     run_engine, skip_setup)
+                     emulated, run_engine, skip_setup)
 
 LOADING = "Loading settingsfile Brenvalor.ini!"
 ERROR = "Error loading settingsfile Brenvalor.ini!"
@@ -36,6 +37,15 @@ class SettingsFile(unittest.TestCase):
         self.assertEqual([LOADING, "hashsize: 4"], self.first_lines("\r\n4\r\n"))
         self.assertEqual([LOADING, "hashsize: 12"], self.first_lines("\r\n12\r\n"))
 
+    def test_second_line_after_a_long_first_line(self):
+        # Line 1 is read to its end, however long it is: the engine keeps its first 1023 characters.
+        self.assertEqual([LOADING, "hashsize: 16"], self.first_lines("d" * 1023 + "\n16\n"))
+
+    def test_byte_order_mark_at_the_start_is_passed_over(self):
+        run = run_engine("quit\n", settings=b"\xef\xbb\xbfno-such-dir\n4\n")
+        self.assertEqual([LOADING, "hashsize: 4"], run.lines[:2])
+        self.assertIn("No Tablebases found in no-such-dir", run.lines)
+
     def test_tablebases_start_only_with_a_directory_list(self):
         checking = "Checking for Tablebase Files"
         run = run_engine("quit\n", settings="no-such-dir\n4\n")
@@ -46,6 +56,25 @@ class SettingsFile(unittest.TestCase):
             run = run_engine("quit\n", settings=settings)
             self.assertEqual(0, run.returncode)
             self.assertNotIn(checking, run.lines, repr(settings))
+
+
+class NamesThatAreNoRegularFiles(unittest.TestCase):
+    def test_are_taken_as_missing_without_waiting(self):
+        # A FIFO would make the engine wait for a writer, and the endless zeros of a device
+        # would keep the book maker reading; the engine must neither hang nor read them.
+        kinds = [("directory", os.mkdir)]
+        if not emulated():  # POSIX file kinds
+            kinds += [("FIFO", os.mkfifo), ("device", lambda path: os.symlink("/dev/zero", path))]
+        missing = {"Brenvalor.ini": NO_SETTINGS, "openings.bin": "Could not find binary openingbook!",
+                   "openings.pgn": "Could not find PGN-file openings.pgn!"}
+        for kind, make in kinds:
+            for name, message in missing.items():
+                with self.subTest(kind=kind, name=name):
+                    run = run_engine("new\nmakebook 1 10 0\nping 1\nquit\n", files={name: make}, timeout=30)
+                    self.assertEqual(0, run.returncode)
+                    self.assertEqual(NO_SETTINGS, run.lines[0])
+                    self.assertIn(message, run.lines)
+                    self.assertIn("pong 1", run.lines)
 
 
 class SetUpAndShutdown(unittest.TestCase):
