@@ -2,7 +2,9 @@
 
 // The engine's status, which drives the program's status loop.
 enum EngineStatus {
-  Setup = 1,     // the first command line is read, then the one-time set-up runs
+  // The first command line is read and carried out, then the one-time set-up runs; a book
+  // maker as the first line runs after the set-up, on the start position.
+  Setup = 1,
   Waiting = 2,   // waiting for a command
   Thinking = 3,  // the engine is to move
   GameOver = 4,  // the game is over

@@ -26,8 +26,10 @@ class Game {
   int levelIncrement;  // the part of the increment spent per move: three quarters, centiseconds
   // 1 when time or otim set a clock since the last exchange of the clocks: the two clocks
   // are then the engine's and its opponent's as the GUI sent them. go and playother then
-  // change the engine's colour without exchanging them and keep the flag; new, undo and
-  // remove exchange them with the colour, or take them from the record, and clear it.
+  // change the engine's colour without exchanging them and keep the flag. undo and remove
+  // take the clocks from the record and clear it. new gives the engine Black: when it played
+  // White, the clocks are exchanged with the colour and the flag is cleared; when it already
+  // played Black, both stay as they were.
   int clocksSent;
 
   void initializeGame();
