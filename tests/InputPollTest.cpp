@@ -33,6 +33,12 @@ class InputPoll : public ::testing::Test {
 
   void SetUp() override { resetPollFlags(); }
 
+  // Starts afresh, reading lines by the given rules.
+  void startWith(const LineRules& rules) {
+    SetUp();
+    Input.chooseLineRules(rules);
+  }
+
   void TearDown() override {
     if (input.open()) {
       EXPECT_EQ(0, P.BiosKey()) << "the test left input pending";
@@ -380,7 +386,7 @@ TEST_F(InputPoll, ABurstWrittenWithTheCommandWaitsWholeAndLeavesThePollItsRoom) 
 // wherever it comes.
 TEST_F(InputPoll, TextModeLinesAcrossReads) {
   // The status loop's read ends in a carriage return, and the next byte is no newline.
-  Input.chooseLineRules(TEXT_MODE_LINES);
+  startWith(TEXT_MODE_LINES);
   send("new\nping 5\r");
   EXPECT_EQ("new\n", statusLoopLine());
   send("Yping 6\nping 7\n");
@@ -388,8 +394,7 @@ TEST_F(InputPoll, TextModeLinesAcrossReads) {
   EXPECT_EQ("ping 7\n", statusLoopLine());
 
   // The poll's read ends in one: "?" and the carriage return kept before an X is no "?".
-  SetUp();
-  Input.chooseLineRules(TEXT_MODE_LINES);
+  startWith(TEXT_MODE_LINES);
   send("usermove e2e4\n");
   EXPECT_EQ("usermove e2e4\n", statusLoopLine());
   send("?\r");
@@ -403,8 +408,7 @@ TEST_F(InputPoll, TextModeLinesAcrossReads) {
   // A carriage return that came with the command begins the status loop's line: the empty
   // line it ends is read after the search. By the plain rules the carriage return stays in it.
   for (const LineRules& rules : {TEXT_MODE_LINES, PLAIN_LINES}) {
-    SetUp();
-    Input.chooseLineRules(rules);
+    startWith(rules);
     send("usermove e2e4\n\r");
     EXPECT_EQ("usermove e2e4\n", statusLoopLine());
     send("\n");
@@ -415,8 +419,7 @@ TEST_F(InputPoll, TextModeLinesAcrossReads) {
   // A Ctrl-Z that the status loop read with the command ends the input: the search stops at
   // once, with nothing pending on the descriptor.
   for (const char* command : {"usermove e2e4\n", "go\n"}) {
-    SetUp();
-    Input.chooseLineRules(TEXT_MODE_LINES);
+    startWith(TEXT_MODE_LINES);
     send(std::string(command) + "\x1a" + "ping 1\n");
     EXPECT_EQ(command, statusLoopLine());
     EXPECT_EQ(0, P.BiosKey());
