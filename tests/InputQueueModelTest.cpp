@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,8 +18,7 @@
 // Random input, cut into random reads, through the status loop's read, the engine's search
 // and a ponder search, checked against a plain model of how the bytes make lines and whose
 // each line is: no line lost, glued, read twice or reordered, and each given to its reader.
-// The seed is GoogleTest's (--gtest_random_seed, or --gtest_shuffle with --gtest_repeat for
-// many).
+// The seed is 1, or the one given with --gtest_random_seed.
 namespace {
 
 const int STATUS_LOOP = 0;  // the reader of a byte: the status loop, or the search of that number
@@ -128,8 +128,8 @@ class Session {
     }
   }
 
-  // A poll of the engine's own search; a line taken may stop the search.
-  void searchPoll(std::mt19937& random) {
+  // A poll of the engine's own search; `stops` tells whether a line taken stops the search.
+  void searchPoll(const std::function<bool()>& stops) {
     EXPECT_EQ(looked < delivered || ended, Input.holdsInputFor(0) != 0);
     if (!searching || !(sent > delivered || closed || Input.holdsInputFor(0))) return;
     if (looked == delivered) read();
@@ -139,7 +139,7 @@ class Session {
     while (look(searching, true, &expected)) {
       ASSERT_EQ(1, Input.takeSearchLine(line)) << "expected " << expected;
       EXPECT_EQ(expected, std::string(line));
-      if (random() % 4 == 0) {
+      if (stops()) {
         searching = 0;  // a line that stops the search: the rest of the read waits
         return;
       }
@@ -221,8 +221,10 @@ class Session {
   }
 };
 
-TEST(InputQueueFuzz, RandomLinesInRandomReadsReachTheirReaders) {
-  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+TEST(InputQueueModel, RandomLinesInRandomReadsReachTheirReaders) {
+  const int seed = GTEST_FLAG_GET(random_seed) ? GTEST_FLAG_GET(random_seed) : 1;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   const int sessions = 300;
   for (int n = 0; n < sessions && !::testing::Test::HasFailure(); n++) {
     const std::string stream = randomStream(random);
@@ -237,13 +239,39 @@ TEST(InputQueueFuzz, RandomLinesInRandomReadsReachTheirReaders) {
       } else if (step < 6) {
         session.statusLoopRead();
       } else if (step < 9) {
-        session.searchPoll(random);
+        session.searchPoll([&random] { return random() % 4 == 0; });
       } else {
         session.ponderPoll();
       }
       if (random() % 200 == 0) break;  // the input ends early, maybe inside a line
     }
     session.finish();
+  }
+}
+
+// Lines rich in carriage returns, cut at every pair of places: the first piece comes with the
+// command that starts a search, the others during it, so that every read boundary falls
+// between a carriage return and what follows it somewhere.
+TEST(InputQueueModel, EveryCutOfLinesWithCarriageReturns) {
+  const std::string text = "a\r\nb\r\r\nc\rd\n\r\n\r\re\r\n\rf\n?\r\n\r";
+  const auto never = [] { return false; };
+  for (const LineRules& rules : {TEXT_MODE_LINES, PLAIN_LINES}) {
+    for (size_t first = 0; first <= text.size(); first++) {
+      for (size_t second = first; second <= text.size(); second++) {
+        SCOPED_TRACE(std::to_string(first) + " " + std::to_string(second) +
+                     (rules.dropsCarriageReturnBeforeNewline ? ", text mode" : ""));
+        Session session("go\n" + text, rules);
+        session.write(3 + first);
+        session.statusLoopRead();
+        session.searchPoll(never);
+        session.write(second - first);
+        session.searchPoll(never);
+        session.write(text.size() - second);
+        session.searchPoll(never);
+        session.finish();
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
   }
 }
 
