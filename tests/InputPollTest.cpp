@@ -361,6 +361,15 @@ TEST_F(InputPoll, ABurstWrittenWithTheCommandWaitsWholeAndLeavesThePollItsRoom) 
          for (int i = 0; i < 60; i++) lines += std::string(1000, 'y') + "\n";
          return lines;
        }(), {}, "?\n", 1, std::vector<std::string>(60, std::string(1000, 'y') + "\n")},
+      {"a whole read, the last line begun", [] {
+         std::string lines = "usermove e2e4\n";
+         for (int i = 0; i < 63; i++) lines += std::string(1000, 'y') + "\n";
+         return lines + std::string(READ_SIZE - lines.size(), 'z');
+       }(), {"zz\n"}, "?\n", 1, [] {
+         std::vector<std::string> lines(63, std::string(1000, 'y') + "\n");
+         lines.push_back(std::string(LINE_SIZE - 1, 'z'));
+         return lines;
+       }()},
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.name);
