@@ -64,12 +64,6 @@ int InputQueue::takeSearchLine(char* line) {
   }
 }
 
-int InputQueue::holdsInputFor(int pondering) const {
-  return holdsUnseenBytes() || ended || (pondering && waitingLineCount > 0);
-}
-
-int InputQueue::endedWithNoLineLeft() const { return ended && !waitingLineCount; }
-
 // Reads into the room of the last read, whose bytes have all been looked at. A read that
 // brings nothing, or fails, is the end of input: nothing more will come.
 void InputQueue::readBytes(int count) {

@@ -65,9 +65,11 @@ class InputQueue {
   // 1 when there is input for the poll to act on that no read brings: bytes of the last read
   // not yet looked at, the end of input, or, for a ponder search, a whole line that waits for
   // the status loop.
-  int holdsInputFor(int pondering) const;
+  int holdsInputFor(int pondering) const {
+    return holdsUnseenBytes() || ended || (pondering && waitingLineCount > 0);
+  }
   // 1 once the input has ended and the status loop has no whole line left to read.
-  int endedWithNoLineLeft() const;
+  int endedWithNoLineLeft() const { return ended && !waitingLineCount; }
   int hasEnded() const { return ended; }
   int waitingLines() const { return waitingLineCount; }
 
